@@ -1,0 +1,41 @@
+// tavorin-cli: info, convert, render and run without a window.
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+void PrintUsage() {
+  std::fputs(
+      "usage:\n"
+      "  tavorin-cli info DRAWING.tvd\n"
+      "  tavorin-cli convert IN OUT [--from FMT] [--to FMT] [--layout \"Name X Y Z Code\"]\n"
+      "                             [--separator C] [--selected-only] [--polygons-from-codes]\n"
+      "  tavorin-cli render DRAWING OUT.png [--size WxH] [--zoom-extended] [--background NAME]\n"
+      "  tavorin-cli run SCRIPT.tvs [--open IN.tvd] [--save OUT.tvd]\n",
+      stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text measuring needs a GUI application; without a display it runs off screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc < 2) {
+    PrintUsage();
+    return 2;
+  }
+  const std::string command = argv[1];
+  tavorin::cli::Args args(argv + 2, argv + argc);
+  if (command == "info") return tavorin::cli::RunInfo(args);
+  if (command == "convert") return tavorin::cli::RunConvert(args);
+  if (command == "render") return tavorin::cli::RunRender(args);
+  if (command == "run") return tavorin::cli::RunScript(args);
+  PrintUsage();
+  return 2;
+}

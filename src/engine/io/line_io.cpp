@@ -1,0 +1,186 @@
+#include "engine/io/line_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tavorin {
+
+namespace {
+constexpr std::size_t kBlock = 4 << 20;
+}
+
+std::string SystemErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+LineReader::~LineReader() { Close(); }
+
+bool LineReader::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) {
+    error_ = "Can not open the file " + path + " : " + SystemErrorText(errno);
+    return false;
+  }
+  buffer_.resize(kBlock);
+  begin_ = end_ = 0;
+  eof_ = false;
+  lineNumber_ = 0;
+  return true;
+}
+
+void LineReader::OpenText(std::string text) {
+  Close();
+  text_ = std::move(text);
+  fromText_ = true;
+  buffer_.assign(text_.begin(), text_.end());
+  begin_ = 0;
+  end_ = buffer_.size();
+  eof_ = true;
+  lineNumber_ = 0;
+}
+
+void LineReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  fromText_ = false;
+}
+
+bool LineReader::Rewind() {
+  if (fromText_) {
+    buffer_.assign(text_.begin(), text_.end());
+    begin_ = 0;
+    end_ = buffer_.size();
+    lineNumber_ = 0;
+    return true;
+  }
+  if (!file_) return false;
+  if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  begin_ = end_ = 0;
+  eof_ = false;
+  lineNumber_ = 0;
+  return true;
+}
+
+// Moves the unread rest to the front and reads the next block behind it.
+// The buffer doubles when a single line is longer than what it holds.
+bool LineReader::Fill() {
+  if (eof_ || !file_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
+  std::size_t scanFrom = begin_;
+  for (;;) {
+    const char* base = buffer_.data();
+    for (std::size_t i = scanFrom; i < end_; ++i) {
+      const char c = base[i];
+      if (c == '\n' || c == '\r') {
+        // A CR at the very end of the block may be the first half of CR LF.
+        if (c == '\r' && i + 1 == end_ && !eof_) {
+          const std::size_t offset = i - begin_;
+          if (Fill()) {
+            scanFrom = begin_ + offset;
+            goto rescan;
+          }
+        }
+        {
+          base = buffer_.data();
+          line = std::string_view(base + begin_, i - begin_);
+          std::size_t next = i + 1;
+          if (c == '\r' && next < end_ && base[next] == '\n') ++next;
+          begin_ = next;
+          ++lineNumber_;
+          return true;
+        }
+      }
+    }
+    {
+      const std::size_t offset = end_ - begin_;
+      if (!Fill()) break;
+      scanFrom = begin_ + offset;
+    }
+  rescan:;
+  }
+  if (begin_ < end_) {
+    line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+    begin_ = end_;
+    ++lineNumber_;
+    return true;
+  }
+  return false;
+}
+
+AtomicTextWriter::~AtomicTextWriter() { Abandon(); }
+
+bool AtomicTextWriter::Open(const std::string& path) {
+  Abandon();
+  path_ = path;
+  tempPath_ = path + ".tmp~";
+  file_ = std::fopen(tempPath_.c_str(), "wb");
+  if (!file_) {
+    error_ = "Can not write the file " + path + " : " + SystemErrorText(errno);
+    return false;
+  }
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(kFlushSize + 4096);
+  return true;
+}
+
+void AtomicTextWriter::Flush() {
+  if (!file_ || failed_ || buffer_.empty()) {
+    buffer_.clear();
+    return;
+  }
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    failed_ = true;
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
+  }
+  buffer_.clear();
+}
+
+bool AtomicTextWriter::Commit() {
+  if (!file_) return false;
+  Flush();
+  if (!failed_ && std::fflush(file_) != 0) {
+    failed_ = true;
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
+  }
+  if (std::fclose(file_) != 0 && !failed_) {
+    failed_ = true;
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
+  }
+  file_ = nullptr;
+  if (!failed_ && std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    failed_ = true;
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
+  }
+  if (failed_) {
+    ::unlink(tempPath_.c_str());
+    return false;
+  }
+  return true;
+}
+
+void AtomicTextWriter::Abandon() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(tempPath_.c_str());
+  }
+  buffer_.clear();
+}
+
+}  // namespace tavorin

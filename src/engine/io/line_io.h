@@ -1,0 +1,97 @@
+#pragma once
+// Line-oriented file reading and writing shared by every text format.
+//
+// LineReader reads a file in large blocks and hands out one line at a time,
+// accepting CR LF, LF and lone CR line ends and a last line without an end.
+// AtomicTextWriter buffers the whole output through one stream into a
+// temporary file beside the target and renames it over the target only when
+// everything was written, so a failed save never destroys the previous file.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // False when the file cannot be opened; Error() then says why.
+  bool Open(const std::string& path);
+  // Reads from a text held in memory (tests, pasted text).
+  void OpenText(std::string text);
+  bool IsOpen() const { return file_ != nullptr || fromText_; }
+  const std::string& Error() const { return error_; }
+
+  // The next line without its line end; false at the end of the file.
+  // The view stays valid until the next call.
+  bool Next(std::string_view& line);
+  // Number of lines handed out so far (the physical number of the last line).
+  std::uint64_t LineNumber() const { return lineNumber_; }
+  // Starts again from the first line.
+  bool Rewind();
+  void Close();
+
+ private:
+  bool Fill();
+
+  std::FILE* file_ = nullptr;
+  bool fromText_ = false;
+  bool eof_ = false;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::uint64_t lineNumber_ = 0;
+  std::string error_;
+  std::string text_;
+};
+
+class AtomicTextWriter {
+ public:
+  AtomicTextWriter() = default;
+  ~AtomicTextWriter();
+  AtomicTextWriter(const AtomicTextWriter&) = delete;
+  AtomicTextWriter& operator=(const AtomicTextWriter&) = delete;
+
+  // Opens a temporary file beside `path`; false (with Error()) when it cannot.
+  bool Open(const std::string& path);
+  // The buffer the caller appends to; flushed as it grows.
+  std::string& Buffer() { return buffer_; }
+  void Line(std::string_view text) {
+    buffer_.append(text);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  // Ends the line already appended to Buffer().
+  void EndLine() {
+    buffer_.append("\r\n");
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  // Writes what is left, closes and renames over the target. False (with
+  // Error() naming the file and the system's reason) on any failure; the
+  // target is then untouched and the temporary file removed.
+  bool Commit();
+  // Drops everything written so far.
+  void Abandon();
+  const std::string& Error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 20;
+  void Flush();
+
+  std::FILE* file_ = nullptr;
+  std::string path_, tempPath_;
+  std::string buffer_;
+  std::string error_;
+  bool failed_ = false;
+};
+
+// The system's reason for the last failed call, as text.
+std::string SystemErrorText(int errorNumber);
+
+}  // namespace tavorin
