@@ -81,37 +81,31 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
-  std::size_t scanFrom = begin_;
   for (;;) {
-    const char* base = buffer_.data();
-    for (std::size_t i = scanFrom; i < end_; ++i) {
-      const char c = base[i];
-      if (c == '\n' || c == '\r') {
-        // A CR at the very end of the block may be the first half of CR LF.
-        if (c == '\r' && i + 1 == end_ && !eof_) {
-          const std::size_t offset = i - begin_;
-          if (Fill()) {
-            scanFrom = begin_ + offset;
-            goto rescan;
-          }
-        }
-        {
-          base = buffer_.data();
-          line = std::string_view(base + begin_, i - begin_);
-          std::size_t next = i + 1;
-          if (c == '\r' && next < end_ && base[next] == '\n') ++next;
-          begin_ = next;
-          ++lineNumber_;
-          return true;
-        }
-      }
+    const char* b = buffer_.data() + begin_;
+    const std::size_t n = end_ - begin_;
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
+    const std::size_t scan = lf ? static_cast<std::size_t>(lf - b) : n;
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', scan));
+    if (cr) {
+      const std::size_t length = static_cast<std::size_t>(cr - b);
+      // A CR closing the block may be the first half of CR LF: look further first.
+      if (length + 1 == n && !eof_ && Fill()) continue;
+      b = buffer_.data() + begin_;
+      line = std::string_view(b, length);
+      std::size_t next = begin_ + length + 1;
+      if (next < end_ && buffer_[next] == '\n') ++next;
+      begin_ = next;
+      ++lineNumber_;
+      return true;
     }
-    {
-      const std::size_t offset = end_ - begin_;
-      if (!Fill()) break;
-      scanFrom = begin_ + offset;
+    if (lf) {
+      line = std::string_view(b, scan);
+      begin_ += scan + 1;
+      ++lineNumber_;
+      return true;
     }
-  rescan:;
+    if (!Fill()) break;
   }
   if (begin_ < end_) {
     line = std::string_view(buffer_.data() + begin_, end_ - begin_);

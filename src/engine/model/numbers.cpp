@@ -11,7 +11,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
   if (value == 0.0) value = 0.0;          // no "-0.000"
-  std::array<char, 400> buffer{};
+  std::array<char, 1100> buffer{};
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                  std::chars_format::fixed, decimals);
   if (ec != std::errc()) {
