@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "engine/io/line_io.h"
+#include "support/temp_dir.h"
+
+namespace tavorin {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  LineReader in;
+  in.OpenText(text);
+  std::vector<std::string> out;
+  std::string_view line;
+  while (in.Next(line)) out.emplace_back(line);
+  return out;
+}
+
+TEST(LineReader, AcceptsEveryLineEnd) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Lines("a\r\nb\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(Lines("a\nb\n"), (V{"a", "b"}));
+  EXPECT_EQ(Lines("a\rb\r"), (V{"a", "b"}));
+  EXPECT_EQ(Lines("a\r\nlast"), (V{"a", "last"}));
+  EXPECT_EQ(Lines("a\n\nb"), (V{"a", "", "b"}));
+  EXPECT_EQ(Lines(""), V{});
+}
+
+TEST(LineReader, ReadsLinesAcrossBlockBoundariesFromFile) {
+  test::TempDir dir;
+  // Lines longer than the reader's block and a CR LF straddling a block end.
+  std::string big(5 << 20, 'x');
+  std::string text = "first\r\n" + big + "\r\nnext\r\n";
+  std::string pad(4 * 1024 * 1024 - 1 - 7, 'y');
+  text += pad + "\r\nend";
+  test::WriteAll(dir.File("f.txt"), text);
+  LineReader in;
+  ASSERT_TRUE(in.Open(dir.File("f.txt")));
+  std::string_view line;
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line.size(), big.size());
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line, "next");
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line.size(), pad.size());
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line, "end");
+  EXPECT_FALSE(in.Next(line));
+  EXPECT_EQ(in.LineNumber(), 5u);
+  ASSERT_TRUE(in.Rewind());
+  ASSERT_TRUE(in.Next(line));
+  EXPECT_EQ(line, "first");
+}
+
+TEST(AtomicTextWriter, FailureKeepsThePreviousFile) {
+  test::TempDir dir;
+  const std::string target = dir.File("keep.txt");
+  test::WriteAll(target, "old contents");
+  AtomicTextWriter out;
+  ASSERT_TRUE(out.Open(target));
+  out.Line("new");
+  out.Abandon();
+  EXPECT_EQ(test::ReadAll(target), "old contents");
+
+  // A folder that cannot be written: the error names the file and the reason.
+  const std::string locked = dir.File("locked");
+  ::mkdir(locked.c_str(), 0500);
+  AtomicTextWriter denied;
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(denied.Open(locked + "/x.txt"));
+    EXPECT_NE(denied.Error().find(locked + "/x.txt"), std::string::npos);
+  }
+  EXPECT_FALSE(denied.Open(dir.File("missing/x.txt")));
+  EXPECT_NE(denied.Error().find("missing/x.txt"), std::string::npos);
+  EXPECT_NE(denied.Error().find("No such file"), std::string::npos);
+
+  ASSERT_TRUE(out.Open(target));
+  out.Line("new");
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(test::ReadAll(target), "new\r\n");
+}
+
+}  // namespace
+}  // namespace tavorin

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "engine/model/canvas_mapping.h"
+#include "engine/model/drawing.h"
+
+namespace tavorin {
+namespace {
+
+TEST(Drawing, ResetProjectGivesDefaultsAndEmptyStores) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddPoint(d.NewPoint());
+  d.CadPlan.ViewScale = 7;
+  d.LastDeleteGeneration = 3;
+  d.SelectionFilter = "line";
+  d.ClearDrawing();
+  EXPECT_EQ(d.PointCount(), 0u);
+  EXPECT_EQ(d.LayerCount(), 0u);
+  EXPECT_EQ(d.CadPlan.Version, "0.3");
+  EXPECT_EQ(d.CadPlan.ViewScale, 1.0);
+  EXPECT_EQ(d.CadPlan.AngleUnit, "grade");
+  EXPECT_EQ(d.CadPlan.CoordinatePrecision, 3);
+  EXPECT_EQ(d.CadPlan.AnglePrecision, 4);
+  EXPECT_FALSE(d.CadPlan.ProjectDate.empty());
+  EXPECT_EQ(d.LastDeleteGeneration, 0);
+  EXPECT_EQ(d.SelectionFilter, "all");
+  // First layer gets id 1, first entity of each kind id 1 in slot 1.
+  EXPECT_EQ(d.AddFirstLayer(), 1u);
+  EXPECT_EQ(d.CadLayers[1].Id, 1);
+  EXPECT_EQ(d.CadLayers[1].Name, "layer 0");
+  EXPECT_EQ(d.CadLayers[1].Description, "default layer");
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 1u);
+  EXPECT_EQ(d.CadPoints[1].Id, 1u);
+  EXPECT_EQ(d.AddLine(d.NewLine()), 1u);
+}
+
+TEST(Drawing, DefaultConstructorsTakeCurrentLayerAndBackground) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddLayer("walls", "");
+  d.CurrentLayer = 2;
+  d.DefaultFillColor = 0xC0C0C0;
+  EXPECT_EQ(d.NewPoint().LayerId, 2);
+  EXPECT_EQ(d.NewPolygon().FillColor, 0xC0C0C0);
+  EXPECT_EQ(d.NewCircle().FillColor, 0xC0C0C0);
+  EXPECT_EQ(d.NewText().FillColor, 0xC0C0C0);
+  const TCadLine l = d.NewLine();
+  EXPECT_EQ(l.X2, 0.001);
+  EXPECT_EQ(l.Stage, 2);
+  EXPECT_EQ(d.NewText().FontName, "Arial");
+  EXPECT_EQ(d.NewCircle().Radius, 0.001);
+}
+
+TEST(Drawing, TestsFollowStageAndVertexRules) {
+  TCadLine line;
+  line.Stage = 1;
+  line.Deleted = line.Visible = line.Selected = line.Printable = 1;
+  EXPECT_FALSE(IsDeleted(line));
+  EXPECT_FALSE(IsVisible(line));
+  EXPECT_FALSE(IsSelected(line));
+  EXPECT_FALSE(IsPrintable(line));
+  line.Stage = 2;
+  EXPECT_TRUE(IsDeleted(line));
+
+  TCadPolygon poly;
+  poly.AddVertex(1, 2, 3);
+  poly.Deleted = 1;
+  EXPECT_FALSE(IsDeleted(poly));
+  EXPECT_FALSE(IsVisible(poly));
+  Select(poly);
+  EXPECT_EQ(poly.Selected, 0);
+  EXPECT_FALSE(poly.RemoveLastVertex());
+  EXPECT_EQ(poly.VertexCount, 1u);
+}
+
+TEST(Drawing, PolygonVertexOperations) {
+  TCadPolygon p;
+  EXPECT_EQ(p.LastX(), 0);
+  EXPECT_EQ(p.CenterX(), 0);
+  p.AddVertex(0, 0, 1);
+  p.AddVertex(10, 4, 2);
+  p.AddVertex(6, -2, 3);
+  EXPECT_EQ(p.SecondLastX(), 10);
+  EXPECT_EQ(p.LastZ(), 3);
+  EXPECT_EQ(p.MinY(), -2);
+  EXPECT_EQ(p.CenterX(), 5);
+  EXPECT_EQ(p.CenterY(), 1);
+  EXPECT_TRUE(p.RemoveLastVertex());
+  EXPECT_EQ(p.VertexCount, 2u);
+  EXPECT_EQ(p.VertexX.size(), 3u);  // the arrays keep their length
+  p.AddVertex(7, 7, 7);
+  EXPECT_EQ(p.LastX(), 7);
+  p.MoveBy(1, 1, 1);
+  EXPECT_EQ(p.FirstX(), 1);
+  EXPECT_EQ(p.LastZ(), 8);
+}
+
+TEST(Drawing, StoreRefusesPastCapacity) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.CadPoints.SetCapacity(2);
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 1u);
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 2u);
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 0u);
+  EXPECT_EQ(d.PointCount(), 2u);
+  d.CadLayers.SetCapacity(1);
+  EXPECT_EQ(d.AddLayer("another", ""), 0u);
+}
+
+TEST(Drawing, StoreKeepsRecordsInPlaceWhileGrowing) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddPoint(d.NewPoint());
+  const TCadPoint* first = &d.CadPoints[1];
+  for (int i = 0; i < 20000; ++i) d.AddPoint(d.NewPoint());
+  EXPECT_EQ(first, &d.CadPoints[1]);
+  EXPECT_EQ(d.CadPoints[20001].Id, 20001u);
+}
+
+TEST(Drawing, LayerLookupsAreCaseSensitiveAndIdsStayUnique) {
+  Drawing d;
+  d.AddFirstLayer();
+  TCadLayer read;
+  read.Id = 7;
+  read.Name = "Layer 0";
+  d.AddLayerKeepingId(read);
+  EXPECT_EQ(d.LayerSlotOfName("layer 0"), 1u);
+  EXPECT_EQ(d.LayerSlotOfName("Layer 0"), 2u);
+  EXPECT_EQ(d.LayerSlotOfName(""), 1u);  // the current layer's name
+  EXPECT_EQ(d.LayerNameCount("LAYER 0"), 0u);
+  // A new layer takes an id above every id in use, not LayerCount + 1.
+  const std::uint32_t slot = d.AddLayer("new", "");
+  EXPECT_EQ(d.CadLayers[slot].Id, 8);
+  d.CadLayers[2].Deleted = 1;
+  EXPECT_FALSE(d.LayerNameExists("Layer 0"));
+  EXPECT_EQ(d.LayerSlotOfName("Layer 0"), 2u);  // deleted layers included
+  EXPECT_EQ(d.ActiveLayerCount(), 2u);
+  TCadPoint p = d.NewPoint();
+  p.LayerId = 8;
+  d.AddPoint(p);
+  EXPECT_EQ(d.LayerNameOf(d.CadPoints[1]), "new");
+  EXPECT_EQ(d.LayerNameOf(99), "");
+  EXPECT_EQ(d.EntitiesOnLayer(slot), 1u);
+  EXPECT_EQ(d.EntitiesOnLayer(2), 0u);
+}
+
+TEST(Drawing, BookmarkLookups) {
+  Drawing d;
+  d.AddBookmark("north", 2, 3, 4, 5);
+  d.AddBookmark("south", 1, 0, 0, 0);
+  d.CadBookmarks[1].Deleted = 1;
+  EXPECT_EQ(d.BookmarkIdOfName("north"), 0);
+  EXPECT_EQ(d.BookmarkIdOfName("south"), 2);
+  EXPECT_TRUE(d.BookmarkExists("south"));
+}
+
+TEST(Drawing, DeleteGenerationsAndRestore) {
+  Drawing d;
+  d.AddFirstLayer();
+  for (int i = 0; i < 3; ++i) d.AddPoint(d.NewPoint());
+  // Nothing selected: no new generation.
+  EXPECT_EQ(d.DeleteSelection(), 0u);
+  EXPECT_EQ(d.LastDeleteGeneration, 0);
+  EXPECT_EQ(d.RestoreDeleted(), 0u);
+  EXPECT_EQ(d.LastDeleteGeneration, 0);
+
+  Select(d.CadPoints[1]);
+  EXPECT_EQ(d.DeleteSelection(), 1u);
+  Select(d.CadPoints[2]);
+  Select(d.CadPoints[3]);
+  d.CadPoints[3].Visible = 0;  // hidden entities are not "selected"
+  EXPECT_EQ(d.CountSelected().Points, 1u);
+  EXPECT_EQ(d.DeleteSelection(), 1u);
+  EXPECT_EQ(d.LastDeleteGeneration, 2);
+  EXPECT_EQ(d.CountNotDeleted().Points, 1u);
+
+  d.CadLayers[1].Deleted = 1;
+  EXPECT_EQ(d.RestoreDeleted(), 1u);  // the newest generation only
+  EXPECT_FALSE(IsDeleted(d.CadPoints[2]));
+  EXPECT_TRUE(IsDeleted(d.CadPoints[1]));
+  EXPECT_EQ(d.CadLayers[1].Deleted, 0);  // its layer came back too
+  EXPECT_EQ(d.RestoreDeleted(), 1u);
+  EXPECT_EQ(d.LastDeleteGeneration, 0);
+  EXPECT_EQ(d.CountNotDeleted().Points, 3u);
+}
+
+TEST(Drawing, CountsAndFirstSelected) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddPoint(d.NewPoint());
+  d.AddCircle(d.NewCircle());
+  d.AddCircle(d.NewCircle());
+  TCadPolygon inert = d.NewPolygon();
+  inert.AddVertex(0, 0, 0);
+  d.AddPolygon(inert);
+  Select(d.CadCircles[2]);
+  EXPECT_EQ(d.CountNotDeleted().Total(), 4u);
+  EXPECT_EQ(d.CountSelected().Total(), 1u);
+  EXPECT_EQ(d.FirstSelectedCircle(), 2u);
+  EXPECT_EQ(d.FirstSelectedPoint(), 0u);
+  d.DeselectAll();
+  EXPECT_EQ(d.CountSelected().Total(), 0u);
+}
+
+TEST(Drawing, TextAngleAndFontStyles) {
+  TCadText t;
+  t.Angle = -90;
+  EXPECT_EQ(t.NormalizedAngle(), 270);
+  t.Angle = -450;
+  EXPECT_EQ(t.NormalizedAngle(), 270);
+  const FontStyleBits both = FontStyleBitsOf(FontUnderlineStrikeOut);
+  EXPECT_TRUE(both.Underline && both.StrikeOut && !both.Bold && !both.Italic);
+  EXPECT_TRUE(FontStyleBitsOf(FontBoldItalic).Italic);
+}
+
+TEST(Drawing, LineAndCircleOperations) {
+  TCadLine l;
+  l.Stage = 1;
+  EXPECT_EQ(l.MidX(), 0);
+  l.SetNextPoint(2, 4, 6);
+  EXPECT_EQ(l.Stage, 2);
+  l.SetNextPoint(4, 0, 2);
+  EXPECT_EQ(l.MidX(), 3);
+  EXPECT_EQ(l.MinY(), 0);
+  EXPECT_EQ(l.MaxY(), 4);
+  TCadCircle c;
+  c.SetRadiusThrough(3, 4);
+  EXPECT_DOUBLE_EQ(c.Radius, 5);
+  EXPECT_DOUBLE_EQ(c.Area(), 25 * M_PI);
+}
+
+TEST(CanvasMapping, RoundsHalfToEvenAndFlipsY) {
+  CanvasMapping m{1.0, 0.5, 0.0, 100};
+  EXPECT_EQ(m.WorldToCanvasX(0), 0);   // 0.5 -> 0
+  EXPECT_EQ(m.WorldToCanvasX(1), 2);   // 1.5 -> 2
+  EXPECT_EQ(m.WorldToCanvasY(10), 90);
+  EXPECT_DOUBLE_EQ(m.CanvasToWorldY(90), 10);
+  EXPECT_EQ(CanvasMapping({1e9, 0, 0, 100}).WorldToCanvasX(1e9), 2147483520);  // clamped, not UB
+  TCadLine l;
+  l.X1 = 0; l.Y1 = 0; l.X2 = 10; l.Y2 = 20; l.Z2 = 2.5;
+  FillCanvasCache(l, CanvasMapping{2, 0, 0, 100});
+  EXPECT_EQ(l.CanvasX2, 20);
+  EXPECT_EQ(l.CanvasY2, 60);
+  EXPECT_EQ(l.CanvasXM, 10);
+  EXPECT_EQ(l.CanvasZ2, 2);
+}
+
+}  // namespace
+}  // namespace tavorin

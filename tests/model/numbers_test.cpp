@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "engine/model/numbers.h"
+
+namespace tavorin {
+namespace {
+
+TEST(Numbers, FixedNotationNeverUsesExponentOrLocale) {
+  // A comma locale must not leak into files or the screen.
+  std::setlocale(LC_ALL, "de_DE.UTF-8");
+  struct Case { double value; int decimals; const char* text; };
+  const Case cases[] = {
+      {1.5, 16, "1.5000000000000000"},       {-2, 16, "-2.0000000000000000"},
+      {0.0000001, 16, "0.0000001000000000"}, {263000, 16, "263000.0000000000000000"},
+      {12.3456, 3, "12.346"},                {12.3456, 0, "12"},
+      {1e20, 2, "100000000000000000000.00"}, {-0.0004, 3, "0.000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, GeneralNotationIsShortest) {
+  EXPECT_EQ(FormatGeneral(2), "2");
+  EXPECT_EQ(FormatGeneral(0.5), "0.5");
+  EXPECT_EQ(FormatGeneral(-12.25), "-12.25");
+  EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
+}
+
+TEST(Numbers, RealGrammar) {
+  EXPECT_EQ(ParseReal("1.5"), 1.5);
+  EXPECT_EQ(ParseReal("-2"), -2.0);
+  EXPECT_EQ(ParseReal("+3."), 3.0);
+  EXPECT_EQ(ParseReal(".5"), 0.5);
+  EXPECT_EQ(ParseReal("-4.22994972382185e-014"), -4.22994972382185e-14);
+  EXPECT_EQ(ParseReal("1E3"), 1000.0);
+  for (const char* bad : {"", "abc", "1,5", "inf", "nan", "0x10", "1e", "1.5x", "-", "."})
+    EXPECT_FALSE(ParseReal(bad).has_value()) << bad;
+}
+
+TEST(Numbers, IntegersAndTokens) {
+  EXPECT_EQ(ParseSignedInt("-12"), -12);
+  EXPECT_FALSE(ParseSignedInt("12a").has_value());
+  EXPECT_FALSE(ParseUnsignedInt("-1").has_value());
+  EXPECT_EQ(FirstToken("  42 trailing words"), "42");
+  EXPECT_EQ(TrimBlanks("\t P 1 "), "P 1");
+  EXPECT_EQ(WithoutLineBreaks("a\r\nb\nc"), "a  b c");
+}
+
+}  // namespace
+}  // namespace tavorin
