@@ -1,0 +1,6 @@
+#!/bin/sh
+# Configures and builds the program, its tools, tests and benchmarks in build/.
+set -e
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)"

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Sets up everything, builds, and runs the whole test suite through CTest:
+# first the full build, then the engine tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+./scripts/build.sh
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVORIN_ENGINE_ONLY=ON -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
+cmake --build build-asan -j "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
