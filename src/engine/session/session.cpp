@@ -1,0 +1,421 @@
+#include "engine/session/session.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "engine/io/copy_buffer.h"
+#include "engine/io/drawing_file.h"
+#include "engine/model/numbers.h"
+#include "engine/session/command_table.h"
+
+namespace tavorin {
+
+namespace {
+const FileDialogSpec kOpenDialog{"Open", "Drawing Tavorin|*.tvd", ".tvd", ""};
+const FileDialogSpec kSaveDialog{"Save As ..", "Drawing Tavorin|*.tvd", ".tvd", ""};
+constexpr const char* kSupportAddress = "support@tavorin.example";
+}  // namespace
+
+Session::Session(UiPort& ui, std::string folder) : ui_(ui), folder_(std::move(folder)) {}
+
+std::string Session::SettingsPath() const { return folder_ + "/" + kSettingsFileName; }
+std::string Session::CopyBufferPath() const { return folder_ + "/" + kCopyBufferFileName; }
+
+RenderOptions Session::Rendering() const { return RenderOptions{settings.BackgroundColor, settings.SelectionColor}; }
+
+TemporaryEntities Session::Temporaries() {
+  TemporaryEntities t;
+  if (temp.ReferencePoint) t.ReferencePoint = &*temp.ReferencePoint;
+  if (temp.TempPolyline) t.TempPolyline = &*temp.TempPolyline;
+  if (temp.TempPolygon) t.TempPolygon = &*temp.TempPolygon;
+  if (temp.TempRectangle2) t.TempRectangle2 = &*temp.TempRectangle2;
+  if (temp.TempRectangle3) t.TempRectangle3 = &*temp.TempRectangle3;
+  if (temp.TempCircle) t.TempCircle = &*temp.TempCircle;
+  if (temp.TempArea) t.TempArea = &*temp.TempArea;
+  return t;
+}
+
+void Session::RedrawDrawing(bool viewChanged) {
+  drawing.DefaultFillColor = settings.BackgroundColor;
+  if (canvas_) {
+    if (viewChanged) RedrawWithViewChange(drawing, *canvas_, Rendering(), Temporaries());
+    else tavorin::RedrawDrawing(drawing, *canvas_, Rendering(), Temporaries());
+  }
+  drawing.CadPlan.ViewChanged = 0;
+  ui_.Repaint();
+}
+
+bool Session::FileExists(const std::string& path) const {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string Session::UntitledName() { return "drawing" + std::to_string(UntitledCounter++) + ".tvd"; }
+
+// ---------------------------------------------------------------- commands
+
+std::string Session::SwitchCommand(const std::string& name) {
+  if (command.CommandBusy) return {};
+  std::string prompt;
+  if (const CommandRow* row = FindCommand(name)) {
+    command.CurrentCommand = row->Name;
+    prompt = row->Prompt;
+    if (row->Busy == BusyEffect::SetYes) command.CommandBusy = true;
+    else if (row->Busy == BusyEffect::SetNo) command.CommandBusy = false;
+    if (row->Repeat) command.LastDrawingCommand = row->Name;
+    const std::string canonical = row->Name;
+    if (canonical == "copy") {
+      const std::uint32_t n = drawing.CountSelected().Total();
+      if (n == 0) {
+        prompt = "copy : no selected entities";
+      } else {
+        const CopyBufferWriteResult written = WriteCopyBuffer(CopyBufferPath(), drawing);
+        prompt = written.Written ? "copy : copy " + std::to_string(n) + " selected entities"
+                                 : "copy : " + written.Error;
+      }
+    } else if (canonical == "deselect") {
+      drawing.DeselectAll();
+      RedrawDrawing();
+    } else if (canonical == "zoomextended") {
+      ZoomExtended();
+    }
+  } else {
+    prompt = name + " : unknown command.";
+    command.CurrentCommand.clear();
+    command.CommandBusy = false;
+  }
+  command.CommandPrompt = prompt;
+  return prompt;
+}
+
+void Session::StartCommand(const std::string& name) {
+  command.CommandBusy = false;
+  SwitchCommand(name);
+  ui_.AppendComment(command.CommandPrompt);
+  ui_.SetCommandLabel("Command: " + command.CurrentCommand);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Session::FormCreate() {
+  settings = ReadSettingsFile(SettingsPath());
+  ui_.SetAutomaticSaveTimer(settings.AutomaticSave ? settings.AutomaticSaveMinutes : 0);
+  ui_.RefreshSettingsWidgets();
+  PasteHintShown = SelectHintShown = MoveHintShown = false;
+  UntitledCounter = 1;
+  drawing.ClearDrawing();
+  InitializeBeforeNew();
+  RedrawDrawing(true);
+}
+
+void Session::InitializeBeforeNew() {
+  command = CommandState{};
+  drawing.DrawingModified = false;
+  OverwriteConfirmed = false;
+  mouse.Panning = false;
+  mouse.OrthoMode = false;
+  drawing.ResetProject();
+  drawing.DefaultFillColor = settings.BackgroundColor;
+  drawing.AddFirstLayer();
+  properties = CurrentProperties{};
+  command.InputZ = drawing.CadPlan.Altitude;
+  temp.Clear();
+  ownedPath_.clear();
+  Caption = UntitledName();
+  ui_.SetCaption(Caption);
+  ui_.ShowCommandTab();
+  ui_.ClearComments();
+  ui_.RefreshDrawingWidgets();
+  StartCommand("select");
+}
+
+void Session::InitializeAfterOpen() {
+  command.CommandHistory.assign(kCommandHistorySize + 1, std::string());
+  command.HistoryIndex = 1;
+  drawing.DrawingModified = false;
+  drawing.SelectionFilter = "all";
+  mouse.OrthoMode = false;
+  // The first layer in the list becomes the current one.
+  drawing.CurrentLayer = 0;
+  drawing.EnsureLayer();
+  properties = CurrentProperties{};
+  ui_.RefreshDrawingWidgets();
+}
+
+void Session::StartNewDrawing() {
+  drawing.ClearDrawing();
+  InitializeBeforeNew();
+  RedrawDrawing(true);
+}
+
+bool Session::SaveChangesBefore(const std::string& title) {
+  if (!drawing.DrawingModified) return true;
+  const Answer a = ui_.Confirm("Save Changes to " + Caption + " ?", title, false);
+  if (a != Answer::Yes) return true;
+  // Having said yes, the person has not agreed to lose the changes: a cancelled
+  // or failed save stops what asked.
+  return MISaveAsClick();
+}
+
+void Session::MINewClick() {
+  DropUnderConstruction();
+  if (!SaveChangesBefore("Save")) return;
+  StartNewDrawing();
+  Say("new : new drawing was created");
+  StartCommand("select");
+}
+
+void Session::MIOpenClick(std::optional<std::string> path) {
+  DropUnderConstruction();
+  if (!SaveChangesBefore("Save")) return;
+  if (!path) path = ui_.ChooseOpenFile(kOpenDialog);
+  if (path) {
+    drawing.ClearDrawing();
+    drawing.DefaultFillColor = settings.BackgroundColor;
+    ui_.SetCursor(CursorShape::Hourglass);
+    const DrawingReadReport report = ReadDrawing(*path, drawing, nullptr);
+    if (!report.Opened) {
+      // Nothing could be read: say why and leave a usable new drawing.
+      ui_.SetCursor(CursorShape::Arrow);
+      StartNewDrawing();
+      Say("open : can not open the file " + *path);
+      ui_.ShowMessage(report.OpenError, "Open");
+      StartCommand("select");
+      return;
+    }
+    Caption = *path;
+    ui_.SetCaption(Caption);
+    if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
+    RedrawDrawing(true);
+    ui_.SetCursor(CursorShape::Arrow);
+    ui_.ClearComments();
+    ui_.ShowCommandTab();
+    if (!report.Errors.empty()) {
+      Say("open : the file was opened with errors");
+      std::string text = "Errors in " + Caption + "\r\n\r\n" + report.Errors + "\r\n" +
+                         "Please,If you can not open or use the drawing file\r\n"
+                         "Send the drawing file to the technical support to resolve this problem\r\n" +
+                         kSupportAddress;
+      ui_.ShowOpenErrors(text);
+    }
+    if (!report.VersionKnown()) {
+      Say("open : can not open unknown version of drawing file");
+      ui_.ShowMessage(*path + " :  " + report.Version + "  Unknown version of drawing file", "Open");
+      drawing.DrawingModified = false;
+      StartNewDrawing();
+    } else {
+      if (report.Errors.empty()) Say("open : the file is opened without errors");
+      InitializeAfterOpen();
+      ownedPath_.clear();
+    }
+  }
+  StartCommand("select");
+}
+
+bool Session::WriteTo(const std::string& path) {
+  const WriteResult r = WriteDrawing(path, drawing);
+  if (!r.Ok) {
+    Say(command.CurrentCommand + " : the drawing is not saved");
+    ui_.ShowMessage(r.Error, "Save");
+    return false;
+  }
+  ownedPath_ = path;
+  drawing.DrawingModified = false;
+  return true;
+}
+
+void Session::MISaveClick() {
+  DropUnderConstruction();
+  StartCommand("save");
+  if (FileExists(Caption) && !OverwriteConfirmed) {
+    if (ui_.Confirm(Caption + "  already exists,Do you want to replace it ?", "Save", false) == Answer::Yes) {
+      if (WriteTo(Caption)) {
+        OverwriteConfirmed = true;
+        Say(command.CurrentCommand + " : the drawing is saved in tvd format");
+      }
+    }
+  } else if (WriteTo(Caption)) {
+    Say(command.CurrentCommand + " : the drawing is saved in tvd format");
+  }
+  StartCommand("select");
+}
+
+bool Session::MISaveAsClick() {
+  DropUnderConstruction();
+  StartCommand("saveas");
+  bool written = false;
+  FileDialogSpec spec = kSaveDialog;
+  spec.InitialName = Caption;
+  const std::optional<std::string> chosen = ui_.ChooseSaveFile(spec);
+  if (!chosen) {
+    Say(command.CurrentCommand + " : canceled");
+  } else if (!FileExists(*chosen) ||
+             ui_.Confirm(*chosen + "  already exists,Do you want to replace it ?", "Save As ..", false) ==
+                 Answer::Yes) {
+    if (WriteTo(*chosen)) {
+      written = true;
+      Say(command.CurrentCommand + " : the drawing is saved in tvd format");
+      Caption = *chosen;
+      ui_.SetCaption(Caption);
+      OverwriteConfirmed = true;
+    }
+  }
+  StartCommand("select");
+  return written;
+}
+
+bool Session::FormCloseQuery() {
+  bool close = true;
+  if (drawing.DrawingModified) {
+    Say("quit : close tavorin");
+    command.CurrentCommand = "quit";
+    ui_.SetCommandLabel("Command: quit");
+    const Answer a = ui_.Confirm("Save Changes to " + Caption + " ?", "Quit", true);
+    if (a == Answer::Yes) {
+      // A cancelled or failed save keeps the window open: nobody agreed to lose the changes.
+      close = MISaveAsClick();
+      if (!close) {
+        Say("quit : canceled");
+        StartCommand("select");
+      }
+    } else if (a == Answer::Cancel) {
+      close = false;
+      Say("quit : canceled");
+      command.CurrentCommand = "select";
+      Say("select : select an entity");
+      ui_.SetCommandLabel("Command: select");
+    }
+    if (close) {
+      ui_.SetAutomaticSaveTimer(0);
+      DropUnderConstruction();
+      drawing.ClearDrawing();
+    }
+  }
+  SaveFileConfiguration();
+  return close;
+}
+
+void Session::TimerAutomaticSaveTimer() {
+  if (!drawing.DrawingModified) return;
+  // Never replace a file this program did not write for this drawing.
+  if (FileExists(Caption) && ownedPath_ != Caption) {
+    Say("Automatic save : " + Caption +
+        " already exists and was not written from this drawing; save it once to allow automatic save");
+    return;
+  }
+  const WriteResult r = WriteDrawing(Caption, drawing);
+  if (!r.Ok) {
+    Say("Automatic save : " + r.Error);
+    return;
+  }
+  ownedPath_ = Caption;
+  drawing.DrawingModified = false;
+  Say("Automatic save : the drawing is saved in tvd format");
+}
+
+void Session::FormResize(std::int32_t width, std::int32_t height) {
+  canvasWidth_ = width;
+  canvasHeight_ = height;
+  RedrawDrawing(true);
+}
+
+// ---------------------------------------------------------------- view
+
+void Session::WheelZoom(bool up, std::int32_t canvasX, std::int32_t canvasY) {
+  const CanvasMapping m = Mapping();
+  const double wx = m.CanvasToWorldX(canvasX), wy = m.CanvasToWorldY(canvasY);
+  drawing.DrawingModified = true;
+  ui_.SetCursor(CursorShape::Hourglass);
+  if (ZoomAtCursor(drawing.CadPlan, kWheelZoomFactor, up, wx, wy, canvasWidth_, canvasHeight_, Limits()))
+    RedrawDrawing(true);
+  ui_.Repaint();
+}
+
+void Session::ZoomExtended() {
+  if (tavorin::ZoomExtended(drawing.CadPlan, drawing, canvasWidth_, canvasHeight_, Limits())) RedrawDrawing(true);
+}
+
+// ---------------------------------------------------------------- options and snap
+
+void Session::SBOptionApplyClick(const OptionsForm& form) {
+  if (form.BackgroundIndex >= 0 && form.BackgroundIndex < 4)
+    settings.BackgroundColor = kBackgrounds[static_cast<std::size_t>(form.BackgroundIndex)];
+  settings.SelectionColor = form.SelectionColor;
+  settings.ReferenceColor = form.ReferenceColor;
+  settings.Language = form.Language;
+  settings.AutomaticSave = form.AutomaticSave;
+  settings.AutomaticSaveMinutes = form.AutomaticSaveMinutes;
+  ui_.SetAutomaticSaveTimer(settings.AutomaticSave ? settings.AutomaticSaveMinutes : 0);
+  ui_.RefreshSettingsWidgets();
+  RedrawDrawing();
+}
+
+void Session::SBSnapEnableClick() {
+  if (settings.SnapOn()) {
+    settings.SnapEnabled = "no";
+    Say("snap : disabled");
+  } else {
+    settings.SnapEnabled = "yes";
+    Say("snap : enabled");
+  }
+  ui_.RefreshSettingsWidgets();
+}
+
+void Session::SBSnapSelectAllClick() {
+  for (std::string* mode : {&settings.SnapPoint, &settings.SnapEndline, &settings.SnapMiddleline,
+                            &settings.SnapIntersection, &settings.SnapCenter, &settings.SnapPerpendicular,
+                            &settings.SnapGrid})
+    *mode = "on";
+  ui_.RefreshSettingsWidgets();
+}
+
+void Session::SBSnapDeselectAllClick() {
+  for (std::string* mode : {&settings.SnapPoint, &settings.SnapEndline, &settings.SnapMiddleline,
+                            &settings.SnapIntersection, &settings.SnapCenter, &settings.SnapPerpendicular,
+                            &settings.SnapGrid})
+    *mode = "off";
+  ui_.RefreshSettingsWidgets();
+}
+
+void Session::SBSnapDefaultClick() {
+  const Settings defaults;
+  settings.SnapEnabled = defaults.SnapEnabled;
+  settings.SnapPoint = defaults.SnapPoint;
+  settings.SnapEndline = defaults.SnapEndline;
+  settings.SnapMiddleline = defaults.SnapMiddleline;
+  settings.SnapIntersection = defaults.SnapIntersection;
+  settings.SnapCenter = defaults.SnapCenter;
+  settings.SnapPerpendicular = defaults.SnapPerpendicular;
+  settings.SnapGrid = defaults.SnapGrid;
+  settings.SnapTolerance = defaults.SnapTolerance;
+  settings.SnapColor = defaults.SnapColor;
+  settings.SnapSize = defaults.SnapSize;
+  ui_.RefreshSettingsWidgets();
+}
+
+bool Session::SaveFileConfiguration() {
+  const WriteResult r = WriteSettingsFile(SettingsPath(), settings);
+  if (!r.Ok) ui_.ShowMessage("The settings could not be saved. " + r.Error, "Settings");
+  return r.Ok;
+}
+
+// ---------------------------------------------------------------- project tab
+
+void Session::ProjectApply(const ProjectForm& form) {
+  drawing.DrawingModified = true;
+  TCadPlan& plan = drawing.CadPlan;
+  plan.ProjectName = form.Name;
+  plan.ProjectComment = form.Comment;
+  plan.Altitude = form.Altitude;
+  plan.CoordinateUnit = form.CoordinateUnit;
+  plan.DistanceUnit = form.DistanceUnit;
+  plan.AngleUnit = form.AngleUnit;
+  plan.AreaUnit = form.AreaUnit;
+  plan.VolumeUnit = form.VolumeUnit;
+  plan.CoordinatePrecision = static_cast<std::uint8_t>(std::clamp(form.CoordinatePrecision, 0, 16));
+  plan.AnglePrecision = static_cast<std::uint8_t>(std::clamp(form.AnglePrecision, 0, 16));
+  ui_.RefreshDrawingWidgets();
+}
+
+}  // namespace tavorin

@@ -1,0 +1,205 @@
+#pragma once
+// Session: the running program without widgets. It owns the one open drawing,
+// the settings, the command and mouse state, the current drawing properties and
+// the entities under construction, and carries the drawing through New, Open,
+// Save, Save As, automatic save and Quit. It talks to the person only through
+// UiPort, and draws only on the Canvas the window attaches.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/settings_file.h"
+#include "engine/model/drawing.h"
+#include "engine/session/ui_port.h"
+#include "engine/view/canvas.h"
+#include "engine/view/renderer.h"
+#include "engine/view/view_transform.h"
+
+namespace tavorin {
+
+inline constexpr int kCommandHistorySize = 32000;
+
+// The command line's state.
+struct CommandState {
+  std::string CurrentCommand;
+  bool CommandBusy = false;
+  std::string CommandPrompt;
+  std::string LastDrawingCommand;
+  double InputX = 0, InputY = 0, InputZ = 0;
+  double TypedValue = 0;
+  // Lines entered, indexed 1..kCommandHistorySize (index 0 unused).
+  std::vector<std::string> CommandHistory = std::vector<std::string>(kCommandHistorySize + 1);
+  int HistoryIndex = 1;
+  // Segments of the current line chain (the line command's counter).
+  int LineChainCount = 1;
+  double LineChainStartX = 0, LineChainStartY = 0, LineChainStartZ = 0;
+};
+
+// The mouse over the canvas.
+struct MouseState {
+  std::int32_t MouseCanvasX = 0, MouseCanvasY = 0;
+  double MouseWorldX = 0, MouseWorldY = 0, MouseWorldZ = 0;
+  bool Panning = false;
+  double PanAnchorX = 0, PanAnchorY = 0;
+  bool OrthoMode = false;
+};
+
+// The properties new entities receive.
+struct CurrentProperties {
+  double CurrentThickness = kDefaultThickness;
+  std::uint8_t CurrentStyle = StyleSolid;
+  Color CurrentPenColor = kWhite;
+  std::uint8_t CurrentFillStyle = FillClear;
+  Color CurrentFillColor = kWhite;
+  std::uint8_t CurrentUseZ = 0;
+  std::string CurrentPointName;
+  std::string CurrentPointCode;
+  std::string CurrentPointComment;
+  double CurrentPointSize = 1.0;
+  std::uint8_t CurrentPointNature = NatureCad;
+  std::int32_t CurrentPointSymbol = SymbolDot;
+};
+
+// Entities under construction; each absent or one record outside the stores.
+struct UnderConstruction {
+  std::optional<TCadLine> TempLine;
+  std::optional<TCadPolygon> TempPolyline;
+  std::optional<TCadPolygon> TempPolygon;
+  std::optional<TCadPolygon> TempRectangle2;
+  std::optional<TCadPolygon> TempRectangle3;
+  std::optional<TCadCircle> TempCircle;
+  std::optional<TCadText> TempText;
+  std::optional<TCadPolygon> TempArea;
+  std::optional<TCadPoint> ReferencePoint;
+  void Clear() { *this = UnderConstruction{}; }
+};
+
+class Session {
+ public:
+  // `folder` holds the settings file and the copy buffer (the working directory).
+  explicit Session(UiPort& ui, std::string folder = ".");
+
+  UiPort& Ui() { return ui_; }
+  const std::string& Folder() const { return folder_; }
+  std::string SettingsPath() const;
+  std::string CopyBufferPath() const;
+
+  Drawing drawing;
+  Settings settings;
+  CommandState command;
+  MouseState mouse;
+  CurrentProperties properties;
+  UnderConstruction temp;
+
+  // ---- Application state ----------------------------------------------------
+  std::string Caption;
+  int UntitledCounter = 1;
+  bool OverwriteConfirmed = false;
+  bool PasteHintShown = false, SelectHintShown = false, MoveHintShown = false;
+
+  // ---- The drawing canvas (the bitmap the window shows) ----------------------
+  // The window attaches the bitmap canvas and tells its size; without one the
+  // session still works (tests, batch use) and only skips drawing.
+  void AttachCanvas(Canvas* canvas) { canvas_ = canvas; }
+  Canvas* DrawingCanvas() { return canvas_; }
+  std::int32_t CanvasWidth() const { return canvasWidth_; }
+  std::int32_t CanvasHeight() const { return canvasHeight_; }
+  CanvasMapping Mapping() const { return CanvasMapping::Of(drawing.CadPlan, canvasHeight_); }
+  RenderOptions Rendering() const;
+  ZoomLimits Limits() const { return ZoomLimits{settings.ZoomMinimum, settings.ZoomMaximum}; }
+  // Full redraw of the bitmap (recomputing every cache when `viewChanged`), then repaint.
+  void RedrawDrawing(bool viewChanged = false);
+  TemporaryEntities Temporaries();
+
+  // ---- Lifecycle ---------------------------------------------------------------
+  // Start-up: settings, the first untitled drawing.
+  void FormCreate();
+  void InitializeBeforeNew();
+  void InitializeAfterOpen();
+  void MINewClick();
+  // Open; with a path the file dialog is skipped (a file named on the command line).
+  void MIOpenClick(std::optional<std::string> path = std::nullopt);
+  void MISaveClick();
+  // True when the drawing was written.
+  bool MISaveAsClick();
+  // True when the window may close.
+  bool FormCloseQuery();
+  void TimerAutomaticSaveTimer();
+  // The canvas got a new size: redraw with the view unchanged, so the drawing
+  // stays anchored at the lower-left corner.
+  void FormResize(std::int32_t width, std::int32_t height);
+  // Drops the entities under construction.
+  void DropUnderConstruction() { temp.Clear(); }
+
+  // ---- Commands --------------------------------------------------------------------
+  // Makes `name` current (unless a command is busy) and returns its prompt.
+  std::string SwitchCommand(const std::string& name);
+  // The start sequence of every menu entry, tool button and context-menu entry.
+  void StartCommand(const std::string& name);
+  // Message line "command : text".
+  void Say(const std::string& text) { ui_.AppendComment(text); }
+
+  // ---- View ---------------------------------------------------------------------------
+  // One wheel notch at a canvas pixel: zoom in (up) or out by 1.5 about the mouse.
+  void WheelZoom(bool up, std::int32_t canvasX, std::int32_t canvasY);
+  void ZoomExtended();
+
+  // ---- Options and Snap tabs ----------------------------------------------------------
+  // Apply of the Options tab with the values its controls hold.
+  struct OptionsForm {
+    int BackgroundIndex = 0;  // Black, White, Gray, Silver
+    Color SelectionColor = 0xFF0000;
+    Color ReferenceColor = 0x00FF00;
+    std::string Language = "English";
+    bool AutomaticSave = false;
+    int AutomaticSaveMinutes = 5;
+  };
+  void SBOptionApplyClick(const OptionsForm& form);
+  // The colour of the tool bars and the lower panel for the current background.
+  Color PanelColor() const { return settings.BackgroundColor == 0x808080 ? 0x939393 : 0x808080; }
+  void SBSnapEnableClick();
+  void SBSnapSelectAllClick();
+  void SBSnapDeselectAllClick();
+  void SBSnapDefaultClick();
+  // Caption of the snap enable button.
+  std::string SnapEnableCaption() const { return settings.SnapOn() ? "Disable  F3" : "Enable  F3"; }
+  // Writes the settings file; false (with the reason shown) when it cannot.
+  bool SaveFileConfiguration();
+
+  // ---- Project tab ------------------------------------------------------------------
+  struct ProjectForm {
+    std::string Name, Comment;
+    double Altitude = 0;
+    std::string CoordinateUnit = "meter", DistanceUnit = "meter", AngleUnit = "grade", AreaUnit = "meter2",
+                VolumeUnit = "meter3";
+    int CoordinatePrecision = 3, AnglePrecision = 4;
+  };
+  void ProjectApply(const ProjectForm& form);
+  ProjectForm ProjectDefaults() const { return ProjectForm{drawing.CadPlan.ProjectName, drawing.CadPlan.ProjectComment}; }
+
+  // Background colours of the Options tab's list.
+  static constexpr std::array<Color, 4> kBackgrounds = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0};
+
+ private:
+  std::string UntitledName();
+  // Writes the drawing to `path`; on failure tells the person why. True when written.
+  bool WriteTo(const std::string& path);
+  bool FileExists(const std::string& path) const;
+  // Asks "Save Changes to ... ?" when the drawing is modified. False when the
+  // person wanted to save and the save did not happen (or cancelled): stop.
+  bool SaveChangesBefore(const std::string& title);
+  void StartNewDrawing();
+
+  UiPort& ui_;
+  std::string folder_;
+  Canvas* canvas_ = nullptr;
+  std::int32_t canvasWidth_ = 800, canvasHeight_ = 600;
+  // The file this drawing was last written to or opened from by this program:
+  // automatic save replaces only that file (or a file that does not exist).
+  std::string ownedPath_;
+};
+
+}  // namespace tavorin

@@ -1,0 +1,61 @@
+#pragma once
+// UiPort: everything the running program asks of the person in front of it.
+// The window implements it with Qt dialogs and widgets; the tests implement it
+// with scripted answers and record what was shown. The engine never shows
+// anything by itself.
+
+#include <optional>
+#include <string>
+
+namespace tavorin {
+
+enum class Answer { Yes, No, Cancel };
+
+enum class CursorShape { Arrow, Cross, Hourglass, Hand, SizeAll, Text };
+
+struct FileDialogSpec {
+  std::string Title;            // "Open", "Save As .."
+  std::string Filter;           // "Drawing Tavorin|*.tvd"
+  std::string DefaultExtension; // ".tvd"
+  std::string InitialName;
+};
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+
+  // The comment memo above the command line.
+  virtual void AppendComment(const std::string& line) = 0;
+  virtual void ClearComments() = 0;
+  // The status-bar label "Command: " + name.
+  virtual void SetCommandLabel(const std::string& text) = 0;
+  // The window caption (the drawing's file name).
+  virtual void SetCaption(const std::string& caption) = 0;
+
+  virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+  // Yes/No, or Yes/No/Cancel with `withCancel`.
+  virtual Answer Confirm(const std::string& text, const std::string& title, bool withCancel) = 0;
+  virtual std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> InputText(const std::string& title, const std::string& prompt,
+                                               const std::string& initial) = 0;
+  // The errors-in-drawing-file dialog with its report text (lines separated by CR LF).
+  virtual void ShowOpenErrors(const std::string& report) = 0;
+  // A small one-time balloon near a canvas position.
+  virtual void ShowNotification(const std::string& text, int canvasX, int canvasY) = 0;
+
+  virtual void SetCursor(CursorShape shape) = 0;
+  // The drawing bitmap changed: copy it to the screen.
+  virtual void Repaint() = 0;
+  // The drawing was replaced or its layers, bookmarks, project data or current
+  // properties changed: refresh every widget that shows them.
+  virtual void RefreshDrawingWidgets() = 0;
+  // The settings changed (options, snap): refresh the widgets that show them.
+  virtual void RefreshSettingsWidgets() = 0;
+  // Bring the "Command" tab to the front.
+  virtual void ShowCommandTab() = 0;
+  // Start (minutes > 0) or stop (0) the automatic-save timer.
+  virtual void SetAutomaticSaveTimer(int minutes) = 0;
+};
+
+}  // namespace tavorin

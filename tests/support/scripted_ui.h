@@ -1,0 +1,76 @@
+#pragma once
+// A UiPort for tests: answers come from queues the test fills, and everything
+// shown is recorded.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/session/ui_port.h"
+
+namespace tavorin::test {
+
+class ScriptedUi : public UiPort {
+ public:
+  std::vector<std::string> Memo;
+  std::string CommandLabel, Caption;
+  std::vector<std::string> Messages;      // message boxes: "title|text"
+  std::vector<std::string> Questions;     // confirmations: "title|text"
+  std::vector<std::string> OpenErrors;
+  std::vector<std::string> Notifications;
+  std::deque<Answer> Answers;             // answers to Confirm, in order (default No)
+  std::deque<std::optional<std::string>> Files;  // answers to the file dialogs (default cancel)
+  std::deque<std::optional<std::string>> Inputs;
+  int TimerMinutes = -1;
+  int Repaints = 0;
+  CursorShape Cursor = CursorShape::Arrow;
+
+  void AppendComment(const std::string& line) override { Memo.push_back(line); }
+  void ClearComments() override { Memo.clear(); }
+  void SetCommandLabel(const std::string& text) override { CommandLabel = text; }
+  void SetCaption(const std::string& caption) override { Caption = caption; }
+  void ShowMessage(const std::string& text, const std::string& title) override {
+    Messages.push_back(title + "|" + text);
+  }
+  Answer Confirm(const std::string& text, const std::string& title, bool) override {
+    Questions.push_back(title + "|" + text);
+    if (Answers.empty()) return Answer::No;
+    const Answer a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return NextFile(); }
+  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return NextFile(); }
+  std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
+    if (Inputs.empty()) return std::nullopt;
+    auto v = Inputs.front();
+    Inputs.pop_front();
+    return v;
+  }
+  void ShowOpenErrors(const std::string& report) override { OpenErrors.push_back(report); }
+  void ShowNotification(const std::string& text, int, int) override { Notifications.push_back(text); }
+  void SetCursor(CursorShape shape) override { Cursor = shape; }
+  void Repaint() override { ++Repaints; }
+  void RefreshDrawingWidgets() override {}
+  void RefreshSettingsWidgets() override {}
+  void ShowCommandTab() override {}
+  void SetAutomaticSaveTimer(int minutes) override { TimerMinutes = minutes; }
+
+  std::string LastMemo() const { return Memo.empty() ? std::string() : Memo.back(); }
+  bool MemoHas(const std::string& line) const {
+    for (const std::string& m : Memo)
+      if (m == line) return true;
+    return false;
+  }
+
+ private:
+  std::optional<std::string> NextFile() {
+    if (Files.empty()) return std::nullopt;
+    auto v = Files.front();
+    Files.pop_front();
+    return v;
+  }
+};
+
+}  // namespace tavorin::test
