@@ -1,0 +1,803 @@
+#include "engine/view/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/model/drawing.h"
+#include "engine/model/measure.h"
+#include "engine/model/numbers.h"
+
+namespace tavorin {
+
+namespace {
+
+constexpr std::int32_t kGripHalf = 2;
+// A text whose box is this many times taller than the canvas is not written:
+// the canvas would show a fragment of one glyph, and font engines fail at such sizes.
+constexpr std::int64_t kMaxTextToCanvas = 32;
+
+std::int32_t Clamp32(std::int64_t v) {
+  constexpr std::int64_t kLimit = 2147483520;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
+}
+
+// True when the box (inclusive pixel bounds) grown by `margin` misses the canvas.
+bool Outside(const DrawContext& c, std::int64_t minX, std::int64_t minY, std::int64_t maxX, std::int64_t maxY,
+             std::int64_t margin) {
+  return maxX + margin < 0 || maxY + margin < 0 || minX - margin >= c.Width || minY - margin >= c.Height;
+}
+
+void UsePen(Canvas& canvas, Color color, std::int32_t width = 1, std::uint8_t style = StyleSolid) {
+  canvas.SetPen(Pen{color, width, style, PenMode::Copy});
+}
+void UseBrush(Canvas& canvas, Color color, std::uint8_t filling) { canvas.SetBrush(Brush{color, filling}); }
+void Transparent(Canvas& canvas) { canvas.SetBackground(false, 0); }
+
+// A grip: the 4 x 4 square around a defining point, in the current pen and brush.
+void Grip(Canvas& canvas, const DrawContext& c, std::int32_t x, std::int32_t y) {
+  if (Outside(c, x, y, x, y, kGripHalf + 1)) return;
+  canvas.Rectangle(x - kGripHalf, y - kGripHalf, x + kGripHalf, y + kGripHalf);
+}
+
+bool LineOutside(const DrawContext& c, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::int64_t margin) {
+  return Outside(c, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), margin);
+}
+
+void FillCircleCache(TCadCircle& circle, const CanvasMapping& m) {
+  FillCanvasCache(circle, m);
+  circle.CanvasRadius = std::max<std::int32_t>(1, circle.CanvasRadius);
+}
+
+struct Bounds {
+  std::int64_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+};
+Bounds BoundsOf(const std::vector<CanvasPoint>& points) {
+  Bounds b;
+  if (points.empty()) return b;
+  b.MinX = b.MaxX = points[0].X;
+  b.MinY = b.MaxY = points[0].Y;
+  for (const CanvasPoint& p : points) {
+    b.MinX = std::min<std::int64_t>(b.MinX, p.X);
+    b.MaxX = std::max<std::int64_t>(b.MaxX, p.X);
+    b.MinY = std::min<std::int64_t>(b.MinY, p.Y);
+    b.MaxY = std::max<std::int64_t>(b.MaxY, p.Y);
+  }
+  return b;
+}
+Bounds BoundsOfCorners(const std::int32_t corners[10]) {
+  Bounds b{corners[0], corners[1], corners[0], corners[1]};
+  for (int k = 1; k < 4; ++k) {
+    b.MinX = std::min<std::int64_t>(b.MinX, corners[2 * k]);
+    b.MaxX = std::max<std::int64_t>(b.MaxX, corners[2 * k]);
+    b.MinY = std::min<std::int64_t>(b.MinY, corners[2 * k + 1]);
+    b.MaxY = std::max<std::int64_t>(b.MaxY, corners[2 * k + 1]);
+  }
+  return b;
+}
+
+// True when a circle's outline lies wholly outside the canvas: its box misses
+// the canvas, or the whole canvas lies inside the ring's inner edge.
+bool CircleOutlineOutside(const DrawContext& c, std::int64_t cx, std::int64_t cy, std::int64_t r,
+                          std::int64_t margin) {
+  if (Outside(c, cx - r, cy - r, cx + r, cy + r, margin)) return true;
+  const double inner = static_cast<double>(r - margin);
+  if (inner <= 0) return false;
+  const double fx = std::max(std::fabs(static_cast<double>(cx)), std::fabs(static_cast<double>(cx - c.Width)));
+  const double fy = std::max(std::fabs(static_cast<double>(cy)), std::fabs(static_cast<double>(cy - c.Height)));
+  return fx * fx + fy * fy < inner * inner;
+}
+
+// ---- Text box ------------------------------------------------------------------------
+
+// Corners P0..P3 and the centre of a text box whose anchor is at canvas (f, g),
+// for a text of d x e pixels at angle `angle` (degrees, already in [0, 360)).
+void ComputeTextBox(double angle, std::int32_t f, std::int32_t g, std::int32_t d, std::int32_t e,
+                    std::int32_t out[10]) {
+  // Bearing of the baseline, degrees clockwise from screen up.
+  double bearing = 0;
+  if (angle >= 0 && angle <= 90) bearing = 90 - angle;
+  else if (angle > 90 && angle <= 360) bearing = 450 - angle;
+  const double b = bearing * std::numbers::pi / 180;
+  const double ux = std::sin(b), uy = -std::cos(b);
+  const double vx = std::sin(b + std::numbers::pi / 2), vy = -std::cos(b + std::numbers::pi / 2);
+  const double x0 = f, y0 = g;
+  const std::int32_t x1 = RoundToPixel(x0 + d * ux), y1 = RoundToPixel(y0 + d * uy);
+  const std::int32_t x2 = RoundToPixel(x1 + e * vx), y2 = RoundToPixel(y1 + e * vy);
+  const std::int32_t x3 = RoundToPixel(x0 + e * vx), y3 = RoundToPixel(y0 + e * vy);
+  const std::int64_t up = e;
+  out[0] = f;
+  out[1] = Clamp32(std::int64_t{g} - up);
+  out[2] = x1;
+  out[3] = Clamp32(std::int64_t{y1} - up);
+  out[4] = x2;
+  out[5] = Clamp32(std::int64_t{y2} - up);
+  out[6] = x3;
+  out[7] = Clamp32(std::int64_t{y3} - up);
+  out[8] = RoundToPixel((static_cast<double>(out[0]) + out[4]) / 2);
+  out[9] = RoundToPixel((static_cast<double>(out[3]) + out[7]) / 2);
+}
+
+void StoreWorldCorners(TCadText& t, const CanvasMapping& m) {
+  for (int k = 0; k < 4; ++k) {
+    t.Corners[2 * k] = m.CanvasToWorldX(t.CanvasCorners[2 * k]);
+    t.Corners[2 * k + 1] = m.CanvasToWorldY(t.CanvasCorners[2 * k + 1]);
+  }
+  t.Corners[8] = (t.Corners[0] + t.Corners[4]) / 2;
+  t.Corners[9] = (t.Corners[3] + t.Corners[7]) / 2;
+}
+
+// The text box on the screen. With `fromCache`, the anchor pixel is taken back
+// from the cached box instead of being mapped again (a redraw without a view
+// change), and the drawing coordinates are refreshed only when the box moved.
+void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
+  t.Angle = t.NormalizedAngle();
+  canvas.SetFont(FontOf(t, c.Mapping.Scale));
+  const TextExtent extent = canvas.MeasureText(t.Text);
+  std::int32_t f, g;
+  if (fromCache && t.CanvasHeight > 0) {
+    f = t.CanvasCorners[0];
+    g = Clamp32(std::int64_t{t.CanvasCorners[1]} + t.CanvasHeight);
+  } else {
+    fromCache = false;
+    f = c.Mapping.WorldToCanvasX(t.X);
+    g = c.Mapping.WorldToCanvasY(t.Y);
+  }
+  std::int32_t box[10];
+  ComputeTextBox(t.Angle, f, g, extent.Width, extent.Height, box);
+  const bool unchanged = fromCache && std::equal(box, box + 10, t.CanvasCorners);
+  t.CanvasWidth = extent.Width;
+  t.CanvasHeight = extent.Height;
+  std::copy(box, box + 10, t.CanvasCorners);
+  if (!unchanged) StoreWorldCorners(t, c.Mapping);
+}
+
+// ---- Selection marks (the cache is current when these run) -------------------------
+
+void MarkPoint(TCadPoint& p, Canvas& canvas, const DrawContext& c, Color color) {
+  UsePen(canvas, color);
+  UseBrush(canvas, color, FillSolid);
+  Grip(canvas, c, p.CanvasX, p.CanvasY);
+}
+
+// `dashes` over an opaque `gaps` background: the two-colour dotted outline.
+void MarkLine(TCadLine& l, Canvas& canvas, const DrawContext& c, Color dashes, Color gaps) {
+  if (!LineOutside(c, l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, 2)) {
+    UsePen(canvas, dashes, 1, StyleDot);
+    canvas.SetBackground(true, gaps);
+    canvas.Line(l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2);
+    Transparent(canvas);
+  }
+  UsePen(canvas, gaps);
+  UseBrush(canvas, gaps, FillSolid);
+  Grip(canvas, c, l.CanvasX1, l.CanvasY1);
+  Grip(canvas, c, l.CanvasX2, l.CanvasY2);
+  Grip(canvas, c, l.CanvasXM, l.CanvasYM);
+}
+
+void MarkPolygon(TCadPolygon& p, Canvas& canvas, const DrawContext& c, Color dashes, Color gaps) {
+  const std::vector<CanvasPoint>& pts = p.CanvasPoints;
+  const Bounds b = BoundsOf(pts);
+  if (Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, kGripHalf + 2)) return;
+  UsePen(canvas, gaps);
+  UseBrush(canvas, gaps, FillSolid);
+  for (const CanvasPoint& q : pts) Grip(canvas, c, q.X, q.Y);
+  UsePen(canvas, dashes, 1, StyleDot);
+  canvas.SetBackground(true, gaps);
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+    if (!LineOutside(c, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, 2))
+      canvas.Line(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y);
+  if (p.Closed == 1 && pts.size() > 1 && !LineOutside(c, pts.front().X, pts.front().Y, pts.back().X, pts.back().Y, 2))
+    canvas.Line(pts.front().X, pts.front().Y, pts.back().X, pts.back().Y);
+  Transparent(canvas);
+}
+
+// `color` for grips and the dotted circle; `opaqueGaps` paints the dots' gaps too (erasing).
+void MarkCircle(TCadCircle& circle, Canvas& canvas, const DrawContext& c, Color color, bool opaqueGaps) {
+  const std::int64_t x = circle.CanvasX, y = circle.CanvasY, r = circle.CanvasRadius;
+  UsePen(canvas, color);
+  UseBrush(canvas, color, FillSolid);
+  Grip(canvas, c, circle.CanvasX, circle.CanvasY);
+  Grip(canvas, c, Clamp32(x - r), circle.CanvasY);
+  Grip(canvas, c, Clamp32(x + r), circle.CanvasY);
+  Grip(canvas, c, circle.CanvasX, Clamp32(y - r));
+  Grip(canvas, c, circle.CanvasX, Clamp32(y + r));
+  if (CircleOutlineOutside(c, x, y, r, 2)) return;
+  UsePen(canvas, color, 1, StyleDot);
+  UseBrush(canvas, color, FillClear);
+  if (opaqueGaps) canvas.SetBackground(true, color);
+  canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
+  if (opaqueGaps) Transparent(canvas);
+}
+
+void MarkText(TCadText& t, Canvas& canvas, const DrawContext& c) {
+  const std::int32_t* k = t.CanvasCorners;
+  const Bounds b = BoundsOfCorners(k);
+  if (Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, 4)) return;
+  UsePen(canvas, c.SelectionColor);
+  UseBrush(canvas, c.SelectionColor, FillClear);
+  canvas.Ellipse(k[2] - 2, k[3] - 2, k[2] + 2, k[3] + 2);
+  UsePen(canvas, c.SelectionColor, 1, StyleDot);
+  canvas.Line(k[0], k[1], k[2], k[3]);
+  canvas.Line(k[2], k[3], k[4], k[5]);
+  canvas.Line(k[4], k[5], k[6], k[7]);
+  canvas.Line(k[6], k[7], k[0], k[1]);
+}
+
+// ---- Per-kind drawing with the cache already decided --------------------------------
+// `map` says whether this call maps the entity (the view changed, or the entity is
+// not in a store and is mapped at every draw).
+
+void DrawPointImpl(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
+  if (IsDeleted(p) || !IsVisible(p)) return;
+  const double scale = c.Mapping.Scale;
+  const std::int32_t a = std::max<std::int32_t>(1, RoundToPixel(scale * p.Size));
+  const std::int32_t width = PenWidthOf(scale, p.Thickness);
+  if (c.ViewChanged) FillCanvasCache(p, c.Mapping);
+  const std::int64_t x = p.CanvasX, y = p.CanvasY;
+  if (!Outside(c, x - a - 1, y - a - 1, x + a + 1, y + a + 1, width)) {
+    UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
+    UseBrush(canvas, c.BackgroundColor, FillClear);
+    DrawPointSymbol(canvas, p.Symbol, p.CanvasX, p.CanvasY, a);
+  }
+  if (p.Selected == 1) MarkPoint(p, canvas, c, c.SelectionColor);
+}
+
+void DrawLineImpl(TCadLine& l, Canvas& canvas, const DrawContext& c) {
+  if (IsDeleted(l) || !IsVisible(l)) return;
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, l.Thickness);
+  if (c.ViewChanged) FillCanvasCache(l, c.Mapping);
+  if (!LineOutside(c, l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, width)) {
+    UsePen(canvas, ContrastRules(c.BackgroundColor, l.PenColor), width, l.Style);
+    UseBrush(canvas, c.BackgroundColor, FillSolid);
+    canvas.Line(l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2);
+  }
+  if (l.Selected == 1) MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
+}
+
+void DrawPolygonImpl(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
+  if (IsDeleted(p) || !IsVisible(p)) return;
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, p.Thickness);
+  // A polygon that never went through a mapped redraw has no cache yet.
+  if (c.ViewChanged || p.CanvasPoints.size() != p.VertexCount) FillCanvasCache(p, c.Mapping);
+  const Bounds b = BoundsOf(p.CanvasPoints);
+  if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, width)) {
+    UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
+    if (p.Closed == 1) {
+      UseBrush(canvas, ContrastRules(c.BackgroundColor, p.FillColor), p.Filling);
+      canvas.Polygon(p.CanvasPoints);
+    } else {
+      UseBrush(canvas, c.BackgroundColor, FillClear);
+      canvas.Polyline(p.CanvasPoints);
+    }
+  }
+  if (p.Selected == 1) MarkPolygon(p, canvas, c, c.BackgroundColor, c.SelectionColor);
+}
+
+void DrawCircleImpl(TCadCircle& circle, Canvas& canvas, const DrawContext& c) {
+  if (IsDeleted(circle) || !IsVisible(circle)) return;
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, circle.Thickness);
+  if (c.ViewChanged) FillCircleCache(circle, c.Mapping);
+  const std::int64_t x = circle.CanvasX, y = circle.CanvasY, r = circle.CanvasRadius;
+  const bool hollow = circle.Filling == FillClear;
+  const bool outside = hollow ? CircleOutlineOutside(c, x, y, r, width + 1) : Outside(c, x - r, y - r, x + r, y + r, width);
+  if (!outside) {
+    UsePen(canvas, ContrastRules(c.BackgroundColor, circle.PenColor), width, circle.Style);
+    UseBrush(canvas, ContrastRules(c.BackgroundColor, circle.FillColor), circle.Filling);
+    canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
+  }
+  if (circle.Selected == 1) MarkCircle(circle, canvas, c, c.SelectionColor, false);
+}
+
+void DrawTextImpl(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
+  if (IsDeleted(t) || !IsVisible(t)) return;
+  // The substituted colours stay in the text; the font colour is the pen colour.
+  t.PenColor = ContrastRules(c.BackgroundColor, t.PenColor);
+  t.FillColor = ContrastRules(c.BackgroundColor, t.FillColor);
+  TextGeometry(t, canvas, c, fromCache);
+  const std::int32_t* k = t.CanvasCorners;
+  const Bounds b = BoundsOfCorners(k);
+  const std::int64_t tallest = kMaxTextToCanvas * std::max(c.Width, c.Height);
+  if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + 4)) {
+    UsePen(canvas, t.PenColor);
+    const bool level = t.Angle == 0;
+    if (t.Filling != FillClear && level) {
+      UsePen(canvas, t.FillColor);
+      UseBrush(canvas, t.FillColor, t.Filling);
+      canvas.Rectangle(k[0], k[1], k[4], k[5]);
+    }
+    if (t.CanvasHeight <= tallest) {
+      if (!level) {
+        UsePen(canvas, c.BackgroundColor);
+        UseBrush(canvas, c.BackgroundColor, t.Filling);
+        if (t.Filling == FillSolid) canvas.SetBackground(true, c.BackgroundColor);
+        canvas.TextOut(k[0], k[1], t.Text);
+      } else {
+        UseBrush(canvas, t.FillColor, t.Filling);
+        if (t.Filling == FillSolid) canvas.SetBackground(true, t.FillColor);
+        canvas.TextRect(k[0], k[1], k[4], k[5], k[0], k[1], t.Text);
+      }
+      if (t.Filling == FillSolid) Transparent(canvas);
+    }
+  }
+  if (t.Selected == 1) MarkText(t, canvas, c);
+}
+
+// ---- Layers --------------------------------------------------------------------------
+
+template <class T>
+void DrawKindOfLayer(Store<T>& store, std::int32_t layerId, Canvas& canvas, const DrawContext& c) {
+  for (std::uint32_t s = 1; s <= store.Count(); ++s) {
+    T& e = store[s];
+    if (e.LayerId != layerId) continue;
+    if constexpr (std::is_same_v<T, TCadText>) DrawTextImpl(e, canvas, c, !c.ViewChanged);
+    else if constexpr (std::is_same_v<T, TCadPoint>) DrawPointImpl(e, canvas, c);
+    else if constexpr (std::is_same_v<T, TCadLine>) DrawLineImpl(e, canvas, c);
+    else if constexpr (std::is_same_v<T, TCadPolygon>) DrawPolygonImpl(e, canvas, c);
+    else DrawCircleImpl(e, canvas, c);
+  }
+}
+
+template <class T>
+void DrawOne(T& e, Canvas& canvas, const DrawContext& c) {
+  if constexpr (std::is_same_v<T, TCadText>) DrawTextImpl(e, canvas, c, !c.ViewChanged);
+  else if constexpr (std::is_same_v<T, TCadPoint>) DrawPointImpl(e, canvas, c);
+  else if constexpr (std::is_same_v<T, TCadLine>) DrawLineImpl(e, canvas, c);
+  else if constexpr (std::is_same_v<T, TCadPolygon>) DrawPolygonImpl(e, canvas, c);
+  else DrawCircleImpl(e, canvas, c);
+}
+
+// Rank of each shown layer id: its position among the shown layers in store order.
+class LayerRanks {
+ public:
+  explicit LayerRanks(const std::vector<std::int32_t>& ids) {
+    if (ids.empty()) return;
+    const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+    const std::int64_t span = std::int64_t{*hi} - *lo + 1;
+    if (span <= std::int64_t{4} * static_cast<std::int64_t>(ids.size()) + 4096) {
+      base_ = *lo;
+      dense_.assign(static_cast<std::size_t>(span), -1);
+      for (std::size_t r = 0; r < ids.size(); ++r) dense_[static_cast<std::size_t>(ids[r] - base_)] = static_cast<std::int32_t>(r);
+    } else {
+      for (std::size_t r = 0; r < ids.size(); ++r) sparse_.emplace(ids[r], static_cast<std::int32_t>(r));
+    }
+  }
+  std::int32_t Of(std::int32_t id) const {
+    if (!dense_.empty()) {
+      const std::int64_t i = std::int64_t{id} - base_;
+      return (i >= 0 && i < static_cast<std::int64_t>(dense_.size())) ? dense_[static_cast<std::size_t>(i)] : -1;
+    }
+    const auto it = sparse_.find(id);
+    return it == sparse_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::int32_t base_ = 0;
+  std::vector<std::int32_t> dense_;
+  std::unordered_map<std::int32_t, std::int32_t> sparse_;
+};
+
+// The slots of one store grouped by layer rank, store order kept inside each
+// group (a counting sort): one pass over the store whatever the number of layers.
+struct LayerOrder {
+  std::vector<std::uint32_t> Start;  // group r is Slots[Start[r] .. Start[r + 1])
+  std::vector<std::uint32_t> Slots;
+};
+
+template <class T>
+LayerOrder GroupByLayer(const Store<T>& store, const LayerRanks& ranks, std::size_t rankCount) {
+  LayerOrder order;
+  const std::uint32_t n = store.Count();
+  std::vector<std::int32_t> rankOf(n);
+  order.Start.assign(rankCount + 1, 0);
+  for (std::uint32_t s = 1; s <= n; ++s) {
+    const T& e = store[s];
+    const std::int32_t r = (IsDeleted(e) || !IsVisible(e)) ? -1 : ranks.Of(e.LayerId);
+    rankOf[s - 1] = r;
+    if (r >= 0) ++order.Start[static_cast<std::size_t>(r) + 1];
+  }
+  for (std::size_t r = 0; r < rankCount; ++r) order.Start[r + 1] += order.Start[r];
+  order.Slots.resize(order.Start[rankCount]);
+  std::vector<std::uint32_t> next(order.Start.begin(), order.Start.end() - 1);
+  for (std::uint32_t s = 1; s <= n; ++s) {
+    const std::int32_t r = rankOf[s - 1];
+    if (r >= 0) order.Slots[next[static_cast<std::size_t>(r)]++] = s;
+  }
+  return order;
+}
+
+template <class T>
+void DrawGroup(Store<T>& store, const LayerOrder& order, std::size_t rank, Canvas& canvas, const DrawContext& c) {
+  for (std::uint32_t k = order.Start[rank]; k < order.Start[rank + 1]; ++k) DrawOne(store[order.Slots[k]], canvas, c);
+}
+
+void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
+  std::vector<std::int32_t> ids;
+  for (std::uint32_t s = 1; s <= d.LayerCount(); ++s) {
+    const TCadLayer& layer = d.CadLayers[s];
+    if (IsDeleted(layer) || !IsVisible(layer)) continue;
+    // A layer id shown twice would draw its entities twice over themselves.
+    if (std::find(ids.begin(), ids.end(), layer.Id) != ids.end()) continue;
+    ids.push_back(layer.Id);
+  }
+  if (ids.empty()) return;
+  if (ids.size() == 1) {
+    DrawKindOfLayer(d.CadPolygons, ids[0], canvas, c);
+    DrawKindOfLayer(d.CadCircles, ids[0], canvas, c);
+    DrawKindOfLayer(d.CadPoints, ids[0], canvas, c);
+    DrawKindOfLayer(d.CadLines, ids[0], canvas, c);
+    DrawKindOfLayer(d.CadTexts, ids[0], canvas, c);
+    return;
+  }
+  const LayerRanks ranks(ids);
+  const LayerOrder polygons = GroupByLayer(d.CadPolygons, ranks, ids.size());
+  const LayerOrder circles = GroupByLayer(d.CadCircles, ranks, ids.size());
+  const LayerOrder points = GroupByLayer(d.CadPoints, ranks, ids.size());
+  const LayerOrder lines = GroupByLayer(d.CadLines, ranks, ids.size());
+  const LayerOrder texts = GroupByLayer(d.CadTexts, ranks, ids.size());
+  for (std::size_t r = 0; r < ids.size(); ++r) {
+    DrawGroup(d.CadPolygons, polygons, r, canvas, c);
+    DrawGroup(d.CadCircles, circles, r, canvas, c);
+    DrawGroup(d.CadPoints, points, r, canvas, c);
+    DrawGroup(d.CadLines, lines, r, canvas, c);
+    DrawGroup(d.CadTexts, texts, r, canvas, c);
+  }
+}
+
+void DrawAreaReadout(TCadPolygon& area, const TCadPlan& plan, Canvas& canvas, const DrawContext& c) {
+  const Color box = c.BackgroundColor == kBlack ? kWhite : 0xF8F8F8;
+  canvas.SetFont(Font{"Arial", 10, FontBold, 0, kBlack});
+  UsePen(canvas, kBlack);
+  UseBrush(canvas, box, FillSolid);
+  canvas.SetBackground(true, box);
+  const CanvasPoint first = area.CanvasPoints.front();
+  canvas.TextOut(first.X, Clamp32(std::int64_t{first.Y} + 30), FormatFixed(PolygonArea(area), plan.CoordinatePrecision));
+  Transparent(canvas);
+}
+
+// ---- Printer ---------------------------------------------------------------------------
+
+Color PrintColor(Color c) { return c == kWhite ? kBlack : c; }
+
+}  // namespace
+
+// ======================================================================================
+
+TCadPoint MakeReferencePoint(double x, double y, double z, std::int32_t layerId) {
+  TCadPoint p;
+  p.X = x;
+  p.Y = y;
+  p.Z = z;
+  p.LayerId = layerId;
+  p.Symbol = SymbolDiaCross;
+  p.Size = 0.2;
+  p.PenColor = kRed;
+  p.Style = StyleSolid;
+  p.Thickness = 0.0001;
+  p.Visible = 1;
+  p.Printable = 0;
+  return p;
+}
+
+DrawContext MakeDrawContext(const TCadPlan& plan, const Canvas& canvas, const RenderOptions& options) {
+  DrawContext c;
+  c.Mapping = CanvasMapping::Of(plan, canvas.Height());
+  c.ViewChanged = plan.ViewChanged != 0;
+  c.BackgroundColor = options.BackgroundColor;
+  c.SelectionColor = options.SelectionColor;
+  c.Width = canvas.Width();
+  c.Height = canvas.Height();
+  return c;
+}
+
+Color ContrastRules(Color background, Color color) {
+  if (background == kBlack && color == kBlack) color = kWhite;
+  if (background == kWhite && color == kWhite) color = kBlack;
+  if (background == kGray && color == kBlack) color = kWhite;
+  if (background == kGray && color == kGray) color = kWhite;
+  if (background == kSilver && color == kWhite) color = kBlack;
+  if (background == kSilver && color == kSilver) color = kBlack;
+  return color;
+}
+
+std::int32_t PenWidthOf(double viewScale, double thickness) {
+  return std::max<std::int32_t>(1, RoundToPixel(viewScale * thickness));
+}
+
+std::int32_t FontSizeOf(const TCadText& text, double viewScale) {
+  const double size = text.FixedSize == 1 ? text.Size : viewScale * text.Size;
+  return std::max<std::int32_t>(1, RoundToPixel(size));
+}
+
+Font FontOf(const TCadText& text, double viewScale) {
+  Font f;
+  f.Name = text.FontName;
+  f.Size = FontSizeOf(text, viewScale);
+  f.Style = text.FontStyle;
+  f.Orientation = RoundToPixel(text.NormalizedAngle() * 10);
+  f.FontColor = text.PenColor;
+  return f;
+}
+
+void ClearCanvas(Canvas& canvas, Color color) {
+  UsePen(canvas, color);
+  UseBrush(canvas, color, FillSolid);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+}
+
+void DrawAxisIcon(Canvas& canvas, Color background) {
+  const Color c = (background == kSilver || background == kWhite) ? kBlack : kWhite;
+  const std::int32_t h = canvas.Height();
+  UsePen(canvas, c);
+  UseBrush(canvas, c, FillSolid);
+  canvas.Line(20, h - 20, 60, h - 20);
+  canvas.Line(20, h - 20, 20, h - 60);
+  canvas.Line(60, h - 20, 50, h - 14);
+  canvas.Line(60, h - 20, 50, h - 26);
+  canvas.Line(20, h - 60, 13, h - 50);
+  canvas.Line(20, h - 60, 27, h - 50);
+  UseBrush(canvas, c, FillClear);
+  canvas.SetFont(Font{"Arial", 10, FontNone, 0, c});
+  canvas.TextOut(66, h - 28, "X");
+  canvas.TextOut(17, h - 80, "Y");
+}
+
+void DrawRecrangleOnImage(Canvas& canvas, Color fill, Color frame) {
+  UsePen(canvas, fill);
+  UseBrush(canvas, fill, FillSolid);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+  UsePen(canvas, frame);
+  UseBrush(canvas, frame, FillClear);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+}
+
+void DrawPointSymbol(Canvas& canvas, std::int32_t symbol, std::int32_t x, std::int32_t y, std::int32_t a) {
+  const auto cross = [&] {
+    canvas.Line(x - a, y, x + a, y);
+    canvas.Line(x, y - a, x, y + a);
+  };
+  const auto diagonalCross = [&] {
+    canvas.Line(x - a, y - a, x + a, y + a);
+    canvas.Line(x + a, y - a, x - a, y + a);
+  };
+  const auto box = [&] { canvas.Rectangle(x - a, y - a, x + a, y + a); };
+  const auto circle = [&] { canvas.Ellipse(x - a, y - a, x + a, y + a); };
+  const auto dot = [&] { canvas.Line(x - 1, y - 1, x, y); };
+  switch (symbol) {
+    case SymbolDot: canvas.Line(x, y, x + 1, y); break;
+    case SymbolCross: cross(); break;
+    case SymbolDiaCross: diagonalCross(); break;
+    case SymbolBox: box(); dot(); break;
+    case SymbolCircle: circle(); dot(); break;
+    case SymbolTriangle:
+      canvas.Line(x - a, y + a, x + a, y + a);
+      canvas.Line(x - a, y + a, x, y - a);
+      canvas.Line(x + a, y + a, x, y - a);
+      dot();
+      break;
+    case SymbolBoxCross: box(); cross(); dot(); break;
+    case SymbolBoxDiaCross: box(); diagonalCross(); dot(); break;
+    case SymbolCircleCross: circle(); cross(); dot(); break;
+    case SymbolCircleDiaCross: circle(); diagonalCross(); dot(); break;
+    case SymbolStar: cross(); diagonalCross(); dot(); break;
+    default: break;  // an unknown symbol code draws nothing
+  }
+}
+
+// ---- One entity ----------------------------------------------------------------------
+
+void Draw(TCadPoint& point, Canvas& canvas, const DrawContext& context) { DrawPointImpl(point, canvas, context); }
+void Draw(TCadLine& line, Canvas& canvas, const DrawContext& context) { DrawLineImpl(line, canvas, context); }
+void Draw(TCadPolygon& polygon, Canvas& canvas, const DrawContext& context) {
+  DrawPolygonImpl(polygon, canvas, context);
+}
+void Draw(TCadCircle& circle, Canvas& canvas, const DrawContext& context) { DrawCircleImpl(circle, canvas, context); }
+void Draw(TCadText& text, Canvas& canvas, const DrawContext& context) {
+  DrawTextImpl(text, canvas, context, false);
+}
+
+void DrawSelectionMark(TCadPoint& point, Canvas& canvas, const DrawContext& context) {
+  point.Selected = 1;
+  if (context.ViewChanged) FillCanvasCache(point, context.Mapping);
+  MarkPoint(point, canvas, context, context.SelectionColor);
+}
+void DrawSelectionMark(TCadLine& line, Canvas& canvas, const DrawContext& context) {
+  line.Selected = 1;
+  if (context.ViewChanged) FillCanvasCache(line, context.Mapping);
+  MarkLine(line, canvas, context, context.BackgroundColor, context.SelectionColor);
+}
+void DrawSelectionMark(TCadPolygon& polygon, Canvas& canvas, const DrawContext& context) {
+  polygon.Selected = 1;
+  if (context.ViewChanged || polygon.CanvasPoints.size() != polygon.VertexCount)
+    FillCanvasCache(polygon, context.Mapping);
+  MarkPolygon(polygon, canvas, context, context.BackgroundColor, context.SelectionColor);
+}
+void DrawSelectionMark(TCadCircle& circle, Canvas& canvas, const DrawContext& context) {
+  circle.Selected = 1;
+  if (context.ViewChanged) FillCircleCache(circle, context.Mapping);
+  MarkCircle(circle, canvas, context, context.SelectionColor, false);
+}
+void DrawSelectionMark(TCadText& text, Canvas& canvas, const DrawContext& context) {
+  text.Selected = 1;
+  if (context.ViewChanged) TextGeometry(text, canvas, context, false);
+  MarkText(text, canvas, context);
+}
+
+void DrawUnselected(TCadPoint& point, Canvas& canvas, const DrawContext& context) {
+  point.Selected = 0;
+  if (context.ViewChanged) FillCanvasCache(point, context.Mapping);
+  MarkPoint(point, canvas, context, context.BackgroundColor);
+  DrawPointImpl(point, canvas, context);
+}
+void DrawUnselected(TCadLine& line, Canvas& canvas, const DrawContext& context) {
+  line.Selected = 0;
+  if (context.ViewChanged) FillCanvasCache(line, context.Mapping);
+  MarkLine(line, canvas, context, context.BackgroundColor, context.BackgroundColor);
+  DrawLineImpl(line, canvas, context);
+}
+void DrawUnselected(TCadPolygon& polygon, Canvas& canvas, const DrawContext& context) {
+  polygon.Selected = 0;
+  if (context.ViewChanged || polygon.CanvasPoints.size() != polygon.VertexCount)
+    FillCanvasCache(polygon, context.Mapping);
+  MarkPolygon(polygon, canvas, context, context.BackgroundColor, context.BackgroundColor);
+  DrawPolygonImpl(polygon, canvas, context);
+}
+void DrawUnselected(TCadCircle& circle, Canvas& canvas, const DrawContext& context) {
+  circle.Selected = 0;
+  if (context.ViewChanged) FillCircleCache(circle, context.Mapping);
+  MarkCircle(circle, canvas, context, context.BackgroundColor, true);
+  DrawCircleImpl(circle, canvas, context);
+}
+
+void UpdateTextGeometry(TCadText& text, Canvas& canvas, const DrawContext& context) {
+  TextGeometry(text, canvas, context, false);
+}
+
+void UpdateAllTextGeometry(Drawing& drawing, Canvas& canvas) {
+  DrawContext c;
+  c.Mapping = CanvasMapping::Of(drawing.CadPlan, canvas.Height());
+  c.ViewChanged = true;
+  c.Width = canvas.Width();
+  c.Height = canvas.Height();
+  drawing.CadTexts.ForEach([&](TCadText& t) { TextGeometry(t, canvas, c, false); });
+}
+
+// ---- Whole canvas ----------------------------------------------------------------------
+
+void DrawLayer(Drawing& drawing, const TCadLayer& layer, Canvas& canvas, const DrawContext& context) {
+  if (IsDeleted(layer) || !IsVisible(layer)) return;
+  DrawKindOfLayer(drawing.CadPolygons, layer.Id, canvas, context);
+  DrawKindOfLayer(drawing.CadCircles, layer.Id, canvas, context);
+  DrawKindOfLayer(drawing.CadPoints, layer.Id, canvas, context);
+  DrawKindOfLayer(drawing.CadLines, layer.Id, canvas, context);
+  DrawKindOfLayer(drawing.CadTexts, layer.Id, canvas, context);
+}
+
+void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
+                   const TemporaryEntities& temporary) {
+  const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
+  ClearCanvas(canvas, options.BackgroundColor);
+  DrawAxisIcon(canvas, options.BackgroundColor);
+  DrawShownLayers(drawing, canvas, c);
+
+  DrawContext mapped = c;
+  mapped.ViewChanged = true;
+  if (temporary.ReferencePoint) DrawPointImpl(*temporary.ReferencePoint, canvas, mapped);
+  for (TCadPolygon* p : {temporary.TempPolyline, temporary.TempPolygon, temporary.TempRectangle2,
+                         temporary.TempRectangle3})
+    if (p) DrawPolygonImpl(*p, canvas, mapped);
+  if (temporary.TempCircle) DrawCircleImpl(*temporary.TempCircle, canvas, mapped);
+  if (TCadPolygon* area = temporary.TempArea; area && area->VertexCount >= 2) {
+    area->Closed = 1;
+    DrawPolygonImpl(*area, canvas, mapped);
+    DrawAreaReadout(*area, drawing.CadPlan, canvas, mapped);
+  }
+  DrawAxisIcon(canvas, options.BackgroundColor);
+}
+
+void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
+                          const TemporaryEntities& temporary) {
+  drawing.CadPlan.ViewChanged = 1;
+  RedrawDrawing(drawing, canvas, options, temporary);
+  drawing.CadPlan.ViewChanged = 0;
+}
+
+// ---- Printer ----------------------------------------------------------------------------
+
+void DrawOnPrinter(TCadPoint& point, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(point) || !IsVisible(point) || !IsPrintable(point)) return;
+  const PrinterMapping& m = context.Mapping;
+  UsePen(canvas, PrintColor(point.PenColor), m.PaperWidth(point.Thickness), point.Style);
+  UseBrush(canvas, kWhite, FillClear);
+  DrawPointSymbol(canvas, point.Symbol, m.ToColumn(point.X), m.ToRow(point.Y), m.ScaledLength(point.Size));
+}
+
+void DrawOnPrinter(TCadLine& line, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(line) || !IsVisible(line) || !IsPrintable(line)) return;
+  const PrinterMapping& m = context.Mapping;
+  UsePen(canvas, PrintColor(line.PenColor), m.PaperWidth(line.Thickness), line.Style);
+  UseBrush(canvas, kWhite, FillSolid);
+  canvas.Line(m.ToColumn(line.X1), m.ToRow(line.Y1), m.ToColumn(line.X2), m.ToRow(line.Y2));
+}
+
+void DrawOnPrinter(TCadPolygon& polygon, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(polygon) || !IsVisible(polygon) || !IsPrintable(polygon)) return;
+  const PrinterMapping& m = context.Mapping;
+  std::vector<CanvasPoint> points(polygon.VertexCount);
+  for (std::uint32_t i = 0; i < polygon.VertexCount; ++i)
+    points[i] = CanvasPoint{m.ToColumn(polygon.VertexX[i]), m.ToRow(polygon.VertexY[i])};
+  UsePen(canvas, PrintColor(polygon.PenColor), m.PaperWidth(polygon.Thickness), polygon.Style);
+  if (polygon.Closed == 1) {
+    UseBrush(canvas, PrintColor(polygon.FillColor), polygon.Filling);
+    canvas.Polygon(points);
+  } else {
+    UseBrush(canvas, kWhite, FillClear);
+    canvas.Polyline(points);
+  }
+}
+
+void DrawOnPrinter(TCadCircle& circle, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(circle) || !IsVisible(circle) || !IsPrintable(circle)) return;
+  const PrinterMapping& m = context.Mapping;
+  const std::int64_t x = m.ToColumn(circle.X), y = m.ToRow(circle.Y), r = m.ScaledLength(circle.Radius);
+  UsePen(canvas, PrintColor(circle.PenColor), m.PaperWidth(circle.Thickness), circle.Style);
+  UseBrush(canvas, PrintColor(circle.FillColor), circle.Filling);
+  canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
+}
+
+void UpdateTextGeometryOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context) {
+  text.Angle = text.NormalizedAngle();
+  canvas.SetFont(FontOf(text, context.ViewScale));
+  const TextExtent extent = canvas.MeasureText(text.Text);
+  ComputeTextBox(text.Angle, context.Mapping.ToColumn(text.X), context.Mapping.ToRow(text.Y), extent.Width,
+                 extent.Height, text.PrintCorners);
+  text.PrintWidth = extent.Width;
+  text.PrintHeight = extent.Height;
+}
+
+void DrawOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(text) || !IsVisible(text) || !IsPrintable(text)) return;
+  text.PenColor = PrintColor(text.PenColor);
+  UpdateTextGeometryOnPrinter(text, canvas, context);
+  const std::int32_t* k = text.PrintCorners;
+  UsePen(canvas, text.PenColor);
+  const bool level = text.Angle == 0;
+  if (text.Filling != FillClear && level) {
+    UsePen(canvas, text.FillColor);
+    UseBrush(canvas, text.FillColor, text.Filling);
+    canvas.Rectangle(k[0], k[1], k[4], k[5]);
+  }
+  if (!level) {
+    UsePen(canvas, kWhite);
+    UseBrush(canvas, kWhite, text.Filling);
+    if (text.Filling == FillSolid) canvas.SetBackground(true, kWhite);
+    canvas.TextOut(k[0], k[1], text.Text);
+  } else {
+    UseBrush(canvas, text.FillColor, text.Filling);
+    if (text.Filling == FillSolid) canvas.SetBackground(true, text.FillColor);
+    canvas.TextRect(k[0], k[1], k[4], k[5], k[0], k[1], text.Text);
+  }
+  if (text.Filling == FillSolid) Transparent(canvas);
+}
+
+void PrintLayer(Drawing& drawing, const TCadLayer& layer, Canvas& canvas, const PrintContext& context) {
+  if (IsDeleted(layer) || !IsVisible(layer) || !IsPrintable(layer)) return;
+  const auto each = [&](auto& store) {
+    for (std::uint32_t s = 1; s <= store.Count(); ++s)
+      if (store[s].LayerId == layer.Id) DrawOnPrinter(store[s], canvas, context);
+  };
+  each(drawing.CadPolygons);
+  each(drawing.CadCircles);
+  each(drawing.CadTexts);
+  each(drawing.CadLines);
+  each(drawing.CadPoints);
+}
+
+void PrintLayers(Drawing& drawing, Canvas& canvas, const PrintContext& context) {
+  for (std::uint32_t s = 1; s <= drawing.LayerCount(); ++s) PrintLayer(drawing, drawing.CadLayers[s], canvas, context);
+}
+
+}  // namespace tavorin
