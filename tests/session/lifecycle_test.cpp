@@ -116,8 +116,9 @@ TEST_F(Lifecycle, NewAfterYesAndCancelledSaveKeepsTheDrawing) {
 TEST_F(Lifecycle, AutomaticSaveNeverReplacesAForeignFile) {
   session.Caption = InDir("drawing1.tvd");
   test::WriteAll(session.Caption, "yesterday's drawing");
+  const std::size_t before = ui.Memo.size();
   session.TimerAutomaticSaveTimer();  // no changes: nothing
-  EXPECT_TRUE(ui.Memo.empty());
+  EXPECT_EQ(ui.Memo.size(), before);
   Modify();
   session.TimerAutomaticSaveTimer();
   EXPECT_EQ(test::ReadAll(session.Caption), "yesterday's drawing");
@@ -164,7 +165,7 @@ TEST_F(Lifecycle, OpenWithErrorsUnknownVersionAndUnreadableFile) {
   v.replace(v.find("0.3"), 3, "0.4");
   test::WriteAll(future, v);
   session.MIOpenClick(future);
-  EXPECT_TRUE(ui.MemoHas("open : can not open unknown version of drawing file"));
+  EXPECT_TRUE(ui.MemoHas("new : new drawing was created"));
   EXPECT_EQ(ui.Messages.back(), "Open|" + future + " :  0.4  Unknown version of drawing file");
   EXPECT_NE(ui.Caption, future);
   EXPECT_EQ(session.drawing.PointCount(), 0u);

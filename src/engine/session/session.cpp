@@ -6,6 +6,7 @@
 
 #include "engine/io/copy_buffer.h"
 #include "engine/io/drawing_file.h"
+#include "engine/model/measure.h"
 #include "engine/model/numbers.h"
 #include "engine/session/command_table.h"
 
@@ -95,6 +96,75 @@ void Session::StartCommand(const std::string& name) {
   ui_.AppendComment(command.CommandPrompt);
   ui_.SetCommandLabel("Command: " + command.CurrentCommand);
 }
+
+void Session::InfoCommand() {
+  StartCommand("info");
+  ui_.ShowMessage(ProjectInformationReport(drawing), "Information");
+  StartCommand("select");
+}
+
+void Session::CommandLineEnter(const std::string& text) {
+  if (command.CommandBusy) {
+    drawing.DrawingModified = true;
+    HandleTypedInput(text);
+  }
+  if (text.empty()) return;
+  if (command.HistoryIndex > 0 && command.HistoryIndex <= kCommandHistorySize) {
+    command.CommandHistory[static_cast<std::size_t>(command.HistoryIndex)] = text;
+    if (command.HistoryIndex < kCommandHistorySize) ++command.HistoryIndex;
+  }
+  SwitchCommand(text);
+  ui_.AppendComment(command.CommandPrompt);
+  ui_.SetCommandLabel("Command: " + command.CurrentCommand);
+  const std::string& c = command.CurrentCommand;
+  if (c.empty()) {
+    command.CurrentCommand = "select";
+    Say("select : select an entity");
+    ui_.SetCommandLabel("Command: select");
+  } else if (c == "new") {
+    MINewClick();
+  } else if (c == "open") {
+    MIOpenClick();
+  } else if (c == "save") {
+    MISaveClick();
+  } else if (c == "saveas") {
+    MISaveAsClick();
+  } else if (c == "info") {
+    InfoCommand();
+  } else if (c == "zoomextended") {
+    StartCommand("zoomextended");
+    StartCommand("select");
+  } else if (RunWindowAction) {
+    RunWindowAction(c);
+  }
+}
+
+void Session::HandleTypedInput(const std::string&) {
+  // Until the drawing commands take typed points, every typed line is refused.
+  if (command.CurrentCommand == "scale") Say("error : enter the correct scale");
+  else if (command.CurrentCommand == "rotate") Say("error : enter the correct angle");
+  else Say("error : enter x,y or x,y,z");
+}
+
+std::optional<std::string> Session::CommandLineHistory(bool up) {
+  int& i = command.HistoryIndex;
+  i = std::clamp(i + (up ? 1 : -1), 0, kCommandHistorySize);
+  if (i > 0) return command.CommandHistory[static_cast<std::size_t>(i)];
+  return std::nullopt;
+}
+
+void Session::MouseMoved(std::int32_t canvasX, std::int32_t canvasY) {
+  const CanvasMapping m = Mapping();
+  mouse.MouseCanvasX = canvasX;
+  mouse.MouseCanvasY = canvasY;
+  mouse.MouseWorldX = m.CanvasToWorldX(canvasX);
+  mouse.MouseWorldY = m.CanvasToWorldY(canvasY);
+  mouse.MouseWorldZ = drawing.CadPlan.Altitude;
+}
+
+std::string Session::LabelXText() const { return "X: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldX); }
+std::string Session::LabelYText() const { return "Y: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldY); }
+std::string Session::LabelZText() const { return "Z: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldZ); }
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -203,7 +273,7 @@ void Session::MIOpenClick(std::optional<std::string> path) {
       Say("open : can not open unknown version of drawing file");
       ui_.ShowMessage(*path + " :  " + report.Version + "  Unknown version of drawing file", "Open");
       drawing.DrawingModified = false;
-      StartNewDrawing();
+      MINewClick();
     } else {
       if (report.Errors.empty()) Say("open : the file is opened without errors");
       InitializeAfterOpen();

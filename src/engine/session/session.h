@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +140,24 @@ class Session {
   std::string SwitchCommand(const std::string& name);
   // The start sequence of every menu entry, tool button and context-menu entry.
   void StartCommand(const std::string& name);
+  // The info command: the project report in a message box, then select.
+  void InfoCommand();
+  // Enter on the command line with the edit's text: busy commands take it as
+  // input, otherwise it is a command name; then the command's action runs.
+  void CommandLineEnter(const std::string& text);
+  // A line typed while a drawing, scale or rotate command is busy.
+  void HandleTypedInput(const std::string& text);
+  // Up and Down on the command line: the history line to show, if any.
+  std::optional<std::string> CommandLineHistory(bool up);
+  // The mouse moved over the canvas: the drawing position under it.
+  void MouseMoved(std::int32_t canvasX, std::int32_t canvasY);
+  // The status-bar texts for the mouse position.
+  std::string LabelXText() const;
+  std::string LabelYText() const;
+  std::string LabelZText() const;
+  // Actions a command starts that the window carries out (a dialog, a tab):
+  // set by the window, empty in tests.
+  std::function<void(const std::string& command)> RunWindowAction;
   // Message line "command : text".
   void Say(const std::string& text) { ui_.AppendComment(text); }
 
