@@ -1,0 +1,912 @@
+#include "ui/app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "ui/app/canvas_widget.h"
+#include "ui/app/icons.h"
+#include "ui/dialogs/error_dialog.h"
+#include "ui/panels/color_button.h"
+
+namespace tavorin {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// "Drawing Tavorin|*.tvd" -> "Drawing Tavorin (*.tvd)"
+QString QtFilter(const std::string& filter) {
+  const QString f = Q(filter);
+  const int bar = f.indexOf('|');
+  if (bar < 0) return f;
+  return f.left(bar) + " (" + f.mid(bar + 1) + ")";
+}
+
+std::string WithDefaultExtension(QString path, const std::string& extension) {
+  if (!extension.empty() && QFileInfo(path).suffix().isEmpty()) path += Q(extension);
+  return S(path);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const QString& folder, QWidget* parent)
+    : QMainWindow(parent), session_(*this, S(folder)) {
+  setObjectName("Tmainform");
+  setWindowTitle("Tavorin");
+  BuildActions();
+  BuildMenus();
+  BuildToolBars();
+
+  canvas_ = new CanvasWidget(session_, this);
+  canvas_->setObjectName("paintbox");
+  canvas_->OnMouseMoved = [this](int x, int y) { UpdateMouseLabels(x, y); };
+
+  propertiesDock_ = new QDockWidget("Properties", this);
+  propertiesDock_->setObjectName("PanelStandard");
+  auto* pending = new QLabel("The properties of the selected entities appear here.");
+  pending->setWordWrap(true);
+  pending->setMargin(8);
+  propertiesDock_->setWidget(pending);
+  addDockWidget(Qt::RightDockWidgetArea, propertiesDock_);
+  propertiesDock_->hide();
+
+  BuildTabs();
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(canvas_, 1);
+  layout->addWidget(tabs_, 0);
+  setCentralWidget(central);
+  BuildStatusBar();
+
+  errorDialog_ = new ErrorDialog(this);
+  errorDialog_->ChooseFile = [this]() {
+    return ChooseSaveFile(FileDialogSpec{"Save As ..", "Text File|*.txt", ".txt", ""});
+  };
+  errorDialog_->ConfirmReplace = [this](const std::string& q) { return Confirm(q, "Save As ..", false) == Answer::Yes; };
+  errorDialog_->ShowError = [this](const std::string& m) { ShowMessage(m, "Save Report"); };
+
+  autoSaveTimer_.setSingleShot(false);
+  connect(&autoSaveTimer_, &QTimer::timeout, this, [this] { session_.TimerAutomaticSaveTimer(); });
+  session_.RunWindowAction = [this](const std::string& command) {
+    if (command == "quit") close();
+    else if (QAction* a = Action(Q(command)); a && a->isEnabled()) a->trigger();
+  };
+  WireActions();
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::Start(const QString& fileToOpen) {
+  session_.FormCreate();
+  FillProjectTab();
+  ApplyPanelColor();
+  if (!fileToOpen.isEmpty()) session_.MIOpenClick(S(fileToOpen));
+}
+
+// ---------------------------------------------------------------- actions, menus, tool bars
+
+QAction* MainWindow::MakeAction(const QString& id, const QString& text, const QString& icon,
+                                const QKeySequence& shortcut) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(id);
+  if (!icon.isEmpty()) a->setIcon(IconFor(icon));
+  if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+  QString tip = text;
+  tip.remove("..").remove('&');
+  a->setToolTip(tip.trimmed());
+  actions_.insert(id, a);
+  return a;
+}
+
+void MainWindow::BuildActions() {
+  // File
+  MakeAction("new", "New", "new", QKeySequence("Ctrl+N"));
+  MakeAction("open", "Open", "open", QKeySequence("Ctrl+O"));
+  MakeAction("save", "Save", "save", QKeySequence("Ctrl+S"));
+  MakeAction("saveas", "Save As ..", "saveas");
+  MakeAction("print", "Print", "print", QKeySequence("Ctrl+P"));
+  MakeAction("import", "Import", "import");
+  MakeAction("export", "Export", "export");
+  MakeAction("load", "Load script", "loadscript");
+  MakeAction("quit", "Quit");
+  // Edit
+  MakeAction("select", "Select", "select");
+  MakeAction("deselect", "Deselect All", "deselect");
+  MakeAction("selectall", "Select All", "selectall", QKeySequence("Ctrl+A"));
+  MakeAction("selectpoints", "Points", "selectpoints")->setToolTip("Select all points");
+  MakeAction("selectlines", "Lines", "selectlines")->setToolTip("Select all lines");
+  MakeAction("selectpolygons", "Polygons", "selectpolygons")->setToolTip("Select all polygons");
+  MakeAction("selectcircles", "Circles", "selectcircles")->setToolTip("Select all circles");
+  MakeAction("selecttexts", "Texts", "selecttexts")->setToolTip("Select all texts");
+  MakeAction("copy", "Copy", "copy", QKeySequence("Ctrl+C"));
+  MakeAction("paste", "Paste", "paste", QKeySequence("Ctrl+V"));
+  MakeAction("undo", "Undo", "undo", QKeySequence("Ctrl+Z"));
+  MakeAction("delete", "Delete", "delete");
+  // View
+  MakeAction("layer", "Layers manager", "layers");
+  MakeAction("properties", "Properties")->setCheckable(true);
+  MakeAction("info", "Information", "info")->setToolTip("Show information");
+  MakeAction("pan", "Pan", "pan");
+  MakeAction("zoomin", "In", "zoomin")->setToolTip("Zoom in");
+  MakeAction("zoomout", "Out", "zoomout")->setToolTip("Zoom out");
+  MakeAction("zoomwindow", "Window", "zoomwindow")->setToolTip("Zoom by window");
+  MakeAction("zoomextended", "Extended", "zoomextended")->setToolTip("Zoom extended");
+  // Mode selection
+  for (const char* mode : {"All", "Points", "Lines", "Polygons", "Circles", "Texts"}) {
+    QAction* a = MakeAction(QString("mode-") + QString(mode).toLower(), mode);
+    a->setCheckable(true);
+  }
+  // Draw
+  MakeAction("point", "Point", "point");
+  MakeAction("line", "Line", "line");
+  MakeAction("polyline", "Polyline", "polyline");
+  MakeAction("polygon", "Polygon", "polygon");
+  MakeAction("rectangle2", "Rectangle by 2 points", "rectangle2");
+  MakeAction("rectangle3", "Rectangle by 3 points", "rectangle3");
+  MakeAction("circle", "Circle", "circle");
+  MakeAction("text", "Text", "text");
+  // Modify
+  MakeAction("restor", "Restor", "restore");
+  MakeAction("move", "Move", "move");
+  MakeAction("scale", "Scale", "scale");
+  MakeAction("rotate", "Rotate", "rotate");
+  MakeAction("explode", "Explode", "explode");
+  // Info
+  MakeAction("position", "Position", "position");
+  MakeAction("distance", "Distance", "distance");
+  MakeAction("area", "Area", "area")->setToolTip("Area by points");
+  // Text and labeling tabs
+  MakeAction("texttab", "Text tools");
+  MakeAction("labelingtab", "Labeling");
+  // Help
+  MakeAction("quickhelp", "Quick help", "help");
+  MakeAction("about", "About");
+  MakeAction("propertiesdefault", "Default properties", "propertiesdefault");
+}
+
+void MainWindow::BuildMenus() {
+  auto add = [this](QMenu* menu, std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      if (QString(id) == "-") menu->addSeparator();
+      else menu->addAction(Action(id));
+    }
+  };
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  add(bar->addMenu("File"), {"new", "open", "save", "saveas", "-", "print", "-", "import", "export", "-", "load",
+                             "-", "quit"});
+  QMenu* edit = bar->addMenu("Edit");
+  add(edit, {"select", "deselect", "selectall"});
+  QMenu* byKind = edit->addMenu("Select All By Entities");
+  add(byKind, {"selectpoints", "selectlines", "selectpolygons", "selectcircles", "selecttexts"});
+  add(edit, {"-", "copy", "paste", "undo", "delete"});
+  QMenu* view = bar->addMenu("View");
+  add(view, {"layer", "properties", "info"});
+  add(view->addMenu("Zoom"), {"pan", "zoomin", "zoomout", "zoomwindow", "zoomextended"});
+  add(bar->addMenu("Mode selection"),
+      {"mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles", "mode-texts"});
+  add(bar->addMenu("Draw"), {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
+  add(bar->addMenu("Modify"), {"delete", "restor", "move", "scale", "rotate", "explode"});
+  add(bar->addMenu("Info"), {"position", "distance", "area"});
+  add(bar->addMenu("Text"), {"texttab"});
+  add(bar->addMenu("Labeling"), {"labelingtab"});
+  add(bar->addMenu("Help"), {"quickhelp", "about"});
+}
+
+void MainWindow::BuildToolBars() {
+  auto bar = [this](const QString& name, const QString& title) {
+    QToolBar* t = addToolBar(title);
+    t->setObjectName(name);
+    t->setIconSize(QSize(22, 22));
+    t->setMovable(false);
+    toolBars_.append(t);
+    return t;
+  };
+  auto add = [this](QToolBar* t, std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      if (QString(id) == "-") t->addSeparator();
+      else t->addAction(Action(id));
+    }
+  };
+  QToolBar* standard = bar("ToolBarStandard", "Standard");
+  add(standard, {"new", "open", "save", "saveas", "print", "-", "copy", "paste", "undo", "-", "import", "export",
+                 "-", "info", "position", "distance", "area", "-", "pan", "zoomin", "zoomout", "zoomwindow",
+                 "zoomextended", "-"});
+  standard->addWidget(new QLabel(" Mode selection "));
+  auto* mode = new QComboBox;
+  mode->setObjectName("CBModeSelection");
+  mode->addItems({"all", "points", "lines", "polygons", "circles", "texts"});
+  mode->setEnabled(false);
+  mode->setToolTip("Mode selection");
+  standard->addWidget(mode);
+  add(standard, {"-", "load"});
+
+  QToolBar* drawing = bar("ToolBarDrawing", "Drawing");
+  add(drawing, {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
+
+  QToolBar* tools = bar("ToolBarTools", "Tools");
+  add(tools, {"select", "delete", "move", "selectall", "selectpoints", "selectlines", "selectpolygons",
+              "selectcircles", "selecttexts", "scale", "rotate", "explode", "restor"});
+
+  addToolBarBreak();
+  QToolBar* properties = bar("ToolBarProperties", "Properties");
+  auto* layer = new QComboBox;
+  layer->setObjectName("CBLayer");
+  layer->setMinimumWidth(140);
+  layer->setToolTip("Current layer");
+  properties->addWidget(layer);
+  add(properties, {"layer"});
+  auto* thickness = new QDoubleSpinBox;
+  thickness->setObjectName("FSThickness");
+  thickness->setDecimals(4);
+  thickness->setRange(0.0001, 0.05);
+  thickness->setSingleStep(0.0001);
+  thickness->setToolTip("Thickness");
+  properties->addWidget(thickness);
+  auto* style = new QComboBox;
+  style->setObjectName("CBStyle");
+  for (const char* s : kLineStyleNames) style->addItem(s);
+  style->setToolTip("Style");
+  properties->addWidget(style);
+  auto* pen = new ColorButton;
+  pen->setObjectName("ButtonImagePenColor");
+  pen->setToolTip("Pen color");
+  properties->addWidget(pen);
+  auto* fill = new QComboBox;
+  fill->setObjectName("CBFill");
+  for (const char* f : kFillingNames) fill->addItem(f);
+  fill->setToolTip("Fill");
+  properties->addWidget(fill);
+  auto* fillColor = new ColorButton;
+  fillColor->setObjectName("ButtonImageFillColor");
+  fillColor->setToolTip("Fill color");
+  properties->addWidget(fillColor);
+  auto* dtm = new QComboBox;
+  dtm->setObjectName("CBDtm");
+  dtm->addItems({"Dont use Z", "Use Z"});
+  dtm->setToolTip("DTM");
+  properties->addWidget(dtm);
+  add(properties, {"propertiesdefault"});
+  // The current drawing properties take effect with the command line's drawing commands.
+  for (QWidget* w : std::initializer_list<QWidget*>{layer, thickness, style, pen, fill, fillColor, dtm})
+    w->setEnabled(false);
+}
+
+void MainWindow::BuildStatusBar() {
+  QStatusBar* status = statusBar();
+  status->setObjectName("ToolBarStatus");
+  labelX_ = new QLabel("X : 0.000");
+  labelX_->setObjectName("LabelX");
+  labelY_ = new QLabel("Y : 0.000");
+  labelY_->setObjectName("LabelY");
+  labelZ_ = new QLabel("Z : 0.000");
+  labelZ_->setObjectName("LabelZ");
+  labelCommand_ = new QLabel("Command: ");
+  labelCommand_->setObjectName("LabelCommand");
+  for (QLabel* l : {labelX_, labelY_, labelZ_}) l->setMinimumWidth(150);
+  orthoButton_ = new QToolButton;
+  orthoButton_->setObjectName("SBOrthoMode");
+  orthoButton_->setCheckable(true);
+  orthoButton_->setIcon(IconFor("ortho"));
+  orthoButton_->setToolTip("Ortho mode  F7");
+  orthoButton_->setEnabled(false);
+  status->addWidget(orthoButton_);
+  status->addWidget(labelX_);
+  status->addWidget(labelY_);
+  status->addWidget(labelZ_);
+  status->addWidget(labelCommand_, 1);
+}
+
+void MainWindow::BuildTabs() {
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("PageControlStandard");
+  tabs_->setMaximumHeight(230);
+  tabs_->addTab(BuildCommandTab(), "Command");
+  tabs_->addTab(BuildPendingTab("Importing point lists, DXF, SDR33, FC-4, GTS-7 and GSI files"), "Import");
+  tabs_->addTab(BuildPendingTab("Exporting point lists, DXF, SDR33, FC-4, GTS-7, GSI, XML, SVG, KML and images"),
+                "Export");
+  tabs_->addTab(BuildOptionsTab(), "Options");
+  tabs_->addTab(BuildSnapTab(), "Snap");
+  tabs_->addTab(BuildPendingTab("Positions picked with the position command"), "Position");
+  tabs_->addTab(BuildProjectTab(), "Project");
+  tabs_->addTab(BuildPendingTab("Named views of the drawing"), "Bookmarks");
+  tabs_->addTab(BuildPendingTab("Name, code, comment, nature, symbol and size of new points"), "Point");
+  tabs_->addTab(BuildPendingTab("Creating and editing texts"), "Text");
+  tabs_->addTab(BuildPendingTab("Labels generated from the entities"), "Labeling");
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (tabs_->tabText(index) == "Project") projectName_->setFocus();
+  });
+}
+
+QWidget* MainWindow::BuildPendingTab(const QString& what) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  auto* label = new QLabel(what + " (not available in this version).");
+  label->setEnabled(false);
+  l->addWidget(label);
+  l->addStretch();
+  w->setEnabled(false);
+  return w;
+}
+
+QWidget* MainWindow::BuildCommandTab() {
+  auto* w = new QWidget;
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(4, 4, 4, 4);
+  memo_ = new QPlainTextEdit;
+  memo_->setObjectName("MemoComment");
+  memo_->setReadOnly(true);
+  memo_->setMaximumBlockCount(20000);
+  layout->addWidget(memo_, 1);
+  auto* line = new QHBoxLayout;
+  line->addWidget(new QLabel("Command : "));
+  commandEdit_ = new QLineEdit;
+  commandEdit_->setObjectName("EditCommand");
+  commandEdit_->installEventFilter(this);
+  line->addWidget(commandEdit_, 1);
+  auto* clear = new QPushButton("Clear comments");
+  connect(clear, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
+  line->addWidget(clear);
+  layout->addLayout(line);
+  connect(commandEdit_, &QLineEdit::returnPressed, this, &MainWindow::OnCommandEnter);
+  return w;
+}
+
+QWidget* MainWindow::BuildOptionsTab() {
+  auto* w = new QWidget;
+  auto* grid = new QGridLayout(w);
+
+  auto* colors = new QGroupBox("Colors");
+  auto* cl = new QFormLayout(colors);
+  optionBackground_ = new QComboBox;
+  optionBackground_->setObjectName("CBOptionColorBackground");
+  optionBackground_->addItems({"Black", "White", "Gray", "Silver"});
+  cl->addRow("Background", optionBackground_);
+  optionSelection_ = new ColorButton;
+  optionSelection_->setObjectName("OptionColorSelection");
+  cl->addRow("Selection", optionSelection_);
+  optionReference_ = new ColorButton;
+  optionReference_->setObjectName("OptionColorReference");
+  cl->addRow("Reference", optionReference_);
+  grid->addWidget(colors, 0, 0, 2, 1);
+
+  auto* languages = new QGroupBox("Languages");
+  auto* ll = new QVBoxLayout(languages);
+  optionLanguage_ = new QComboBox;
+  optionLanguage_->setObjectName("CBOptionLanguage");
+  optionLanguage_->addItem("English");
+  ll->addWidget(optionLanguage_);
+  grid->addWidget(languages, 0, 1);
+
+  auto* information = new QGroupBox("Information");
+  auto* il = new QVBoxLayout(information);
+  optionDistance_ = new QCheckBox("Distance");
+  optionDistance_->setObjectName("CBOptionShowDistance");
+  optionAzimuth_ = new QCheckBox("Azimuth");
+  optionAzimuth_->setObjectName("CBOptionShowAzimuth");
+  il->addWidget(optionDistance_);
+  il->addWidget(optionAzimuth_);
+  grid->addWidget(information, 1, 1);
+
+  auto* general = new QGroupBox("General");
+  auto* gl = new QVBoxLayout(general);
+  optionMoveAfterPaste_ = new QCheckBox("Move after paste");
+  optionMoveAfterPaste_->setObjectName("CBOptionMoveAfterPaste");
+  optionNotification_ = new QCheckBox("Show notification");
+  optionNotification_->setObjectName("CBOptionShowNotification");
+  gl->addWidget(optionMoveAfterPaste_);
+  gl->addWidget(optionNotification_);
+  grid->addWidget(general, 0, 2);
+
+  auto* del = new QGroupBox("Delete");
+  auto* dl = new QVBoxLayout(del);
+  optionConfirmDelete_ = new QCheckBox("Confirm delete");
+  optionConfirmDelete_->setObjectName("CBoptionConfirmDelete");
+  dl->addWidget(optionConfirmDelete_);
+  grid->addWidget(del, 1, 2);
+
+  auto* save = new QGroupBox("Save");
+  auto* sl = new QHBoxLayout(save);
+  optionAutomaticSave_ = new QCheckBox("Automatic Save");
+  optionAutomaticSave_->setObjectName("CBOptionAutomaticSave");
+  optionMinutes_ = new QSpinBox;
+  optionMinutes_->setObjectName("SEOptionTimeAutomaticSave");
+  optionMinutes_->setRange(5, 60);
+  optionMinutes_->setSingleStep(5);
+  sl->addWidget(optionAutomaticSave_);
+  sl->addWidget(new QLabel("Time"));
+  sl->addWidget(optionMinutes_);
+  sl->addWidget(new QLabel("minute"));
+  grid->addWidget(save, 0, 3);
+
+  auto* buttons = new QHBoxLayout;
+  auto* apply = new QPushButton("Apply");
+  apply->setObjectName("SBOptionApply");
+  auto* defaults = new QPushButton("Default");
+  defaults->setObjectName("SBOptionDefault");
+  buttons->addWidget(apply);
+  buttons->addWidget(defaults);
+  grid->addLayout(buttons, 1, 3);
+  grid->setColumnStretch(4, 1);
+
+  connect(apply, &QPushButton::clicked, this, [this] { session_.SBOptionApplyClick(ReadOptionsForm()); });
+  connect(defaults, &QPushButton::clicked, this, [this] {
+    optionBackground_->setCurrentIndex(0);
+    optionSelection_->SetValue(0xFF0000);
+    optionReference_->SetValue(0x00FF00);
+    for (QCheckBox* c : {optionDistance_, optionAzimuth_, optionMoveAfterPaste_, optionNotification_,
+                         optionConfirmDelete_})
+      c->setChecked(true);
+    optionAutomaticSave_->setChecked(false);
+    optionMinutes_->setValue(5);
+    session_.SBOptionApplyClick(ReadOptionsForm());
+  });
+  // The five check boxes act at once: their users read them at the moment of use.
+  auto bindCheck = [this](QCheckBox* box, bool Settings::*member) {
+    connect(box, &QCheckBox::toggled, this, [this, member](bool on) {
+      if (!refreshing_) session_.settings.*member = on;
+    });
+  };
+  bindCheck(optionDistance_, &Settings::ShowDistance);
+  bindCheck(optionAzimuth_, &Settings::ShowAzimuth);
+  bindCheck(optionMoveAfterPaste_, &Settings::MoveAfterPaste);
+  bindCheck(optionNotification_, &Settings::ShowNotification);
+  bindCheck(optionConfirmDelete_, &Settings::ConfirmDelete);
+  // The automatic-save check box and minutes are saved as they stand; the timer follows Apply.
+  connect(optionAutomaticSave_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) session_.settings.AutomaticSave = on;
+  });
+  connect(optionMinutes_, &QSpinBox::valueChanged, this, [this](int m) {
+    if (!refreshing_) session_.settings.AutomaticSaveMinutes = m;
+  });
+  return w;
+}
+
+QWidget* MainWindow::BuildSnapTab() {
+  auto* w = new QWidget;
+  auto* grid = new QGridLayout(w);
+  auto box = [](const char* text, const char* name) {
+    auto* c = new QCheckBox(text);
+    c->setObjectName(name);
+    return c;
+  };
+  snapPoint_ = box("Point", "CBSnapPoint");
+  snapEndline_ = box("End line", "CBSnapEndline");
+  snapMiddleline_ = box("Middle line", "CBSnapMiddleline");
+  snapIntersection_ = box("Intersection", "CBSnapIntersection");
+  snapCenter_ = box("Center", "CBSnapCenter");
+  snapGrid_ = box("Grid", "CBSnapGrid");
+  snapPerpendicular_ = box("Perpendicular", "CBSnapPerpendicular");
+  auto* modes = new QGroupBox("Snap");
+  auto* ml = new QGridLayout(modes);
+  QCheckBox* order[] = {snapPoint_, snapEndline_, snapMiddleline_, snapIntersection_,
+                        snapCenter_, snapGrid_, snapPerpendicular_};
+  for (int i = 0; i < 7; ++i) ml->addWidget(order[i], i % 4, i / 4);
+  grid->addWidget(modes, 0, 0, 2, 1);
+
+  auto* values = new QGroupBox("Marker");
+  auto* vl = new QFormLayout(values);
+  snapTolerance_ = new QSpinBox;
+  snapTolerance_->setObjectName("FSSnapTolerance");
+  snapTolerance_->setRange(1, 100);
+  vl->addRow("Tolerance", snapTolerance_);
+  snapSize_ = new QSpinBox;
+  snapSize_->setObjectName("SESnapSize");
+  snapSize_->setRange(1, 1000);
+  vl->addRow("Size", snapSize_);
+  snapColor_ = new ColorButton;
+  snapColor_->setObjectName("CBSnapColor");
+  vl->addRow("Color", snapColor_);
+  grid->addWidget(values, 0, 1, 2, 1);
+
+  auto* buttons = new QVBoxLayout;
+  auto* all = new QPushButton("Select All");
+  auto* none = new QPushButton("Deselect All");
+  auto* defaults = new QPushButton("Default");
+  snapEnable_ = new QPushButton("Disable  F3");
+  snapEnable_->setObjectName("SBSnapEnable");
+  for (QPushButton* b : {all, none, defaults, snapEnable_}) buttons->addWidget(b);
+  buttons->addStretch();
+  grid->addLayout(buttons, 0, 2, 2, 1);
+  grid->setColumnStretch(3, 1);
+
+  connect(all, &QPushButton::clicked, this, [this] { session_.SBSnapSelectAllClick(); });
+  connect(none, &QPushButton::clicked, this, [this] { session_.SBSnapDeselectAllClick(); });
+  connect(defaults, &QPushButton::clicked, this, [this] { session_.SBSnapDefaultClick(); });
+  connect(snapEnable_, &QPushButton::clicked, this, [this] { session_.SBSnapEnableClick(); });
+  auto bindMode = [this](QCheckBox* c, std::string Settings::*member) {
+    connect(c, &QCheckBox::toggled, this, [this, member](bool on) {
+      if (!refreshing_) session_.settings.*member = on ? "on" : "off";
+    });
+  };
+  bindMode(snapPoint_, &Settings::SnapPoint);
+  bindMode(snapEndline_, &Settings::SnapEndline);
+  bindMode(snapMiddleline_, &Settings::SnapMiddleline);
+  bindMode(snapIntersection_, &Settings::SnapIntersection);
+  bindMode(snapCenter_, &Settings::SnapCenter);
+  bindMode(snapGrid_, &Settings::SnapGrid);
+  // "Perpendicular" is shown and saved, and the snap search reads neither it nor Grid;
+  // a hand change updates the setting too, so what is shown is what is saved.
+  bindMode(snapPerpendicular_, &Settings::SnapPerpendicular);
+  connect(snapTolerance_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!refreshing_) session_.settings.SnapTolerance = v;
+  });
+  connect(snapSize_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!refreshing_) session_.settings.SnapSize = v;
+  });
+  connect(snapColor_, &ColorButton::ColorChanged, this, [this](Color c) { session_.settings.SnapColor = c; });
+  return w;
+}
+
+QWidget* MainWindow::BuildProjectTab() {
+  auto* w = new QWidget;
+  auto* grid = new QGridLayout(w);
+  auto* project = new QGroupBox("Project");
+  auto* pl = new QFormLayout(project);
+  projectName_ = new QLineEdit;
+  projectName_->setObjectName("EditProjectName");
+  projectDate_ = new QLineEdit;
+  projectDate_->setObjectName("EditProjectDate");
+  projectDate_->setReadOnly(true);
+  projectComment_ = new QLineEdit;
+  projectComment_->setObjectName("EditProjectComment");
+  pl->addRow("Name", projectName_);
+  pl->addRow("Date", projectDate_);
+  pl->addRow("Comment", projectComment_);
+  grid->addWidget(project, 0, 0, 2, 1);
+  connect(projectName_, &QLineEdit::returnPressed, projectDate_, qOverload<>(&QWidget::setFocus));
+  connect(projectDate_, &QLineEdit::returnPressed, projectComment_, qOverload<>(&QWidget::setFocus));
+  connect(projectComment_, &QLineEdit::returnPressed, projectName_, qOverload<>(&QWidget::setFocus));
+
+  auto* units = new QGroupBox("Units");
+  auto* ul = new QFormLayout(units);
+  auto combo = [](const char* name, QStringList items) {
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+  };
+  projectCoordinateUnit_ = combo("CBProjectCoordinateUnit", {"meter"});
+  projectDistanceUnit_ = combo("CBProjectDistanceUnit", {"meter"});
+  projectAngleUnit_ = combo("CBProjectAngleUnit", {"degre", "grade", "radian"});
+  projectAreaUnit_ = combo("CBProjectAreaUnit", {"meter2"});
+  projectVolumeUnit_ = combo("CBProjectVolumeUnit", {"meter3"});
+  ul->addRow("Coordinate", projectCoordinateUnit_);
+  ul->addRow("Distance", projectDistanceUnit_);
+  ul->addRow("Angle", projectAngleUnit_);
+  ul->addRow("Area", projectAreaUnit_);
+  ul->addRow("Volume", projectVolumeUnit_);
+  grid->addWidget(units, 0, 1, 2, 1);
+
+  auto* other = new QGroupBox("Precision");
+  auto* ol = new QFormLayout(other);
+  projectAltitude_ = new QDoubleSpinBox;
+  projectAltitude_->setObjectName("FSEProjectAltitude");
+  projectAltitude_->setRange(-10000, 10000);
+  projectAltitude_->setDecimals(3);
+  projectCoordinatePrecision_ = new QSpinBox;
+  projectCoordinatePrecision_->setObjectName("SEProjectCoordinatePrecision");
+  projectCoordinatePrecision_->setRange(0, 16);
+  projectAnglePrecision_ = new QSpinBox;
+  projectAnglePrecision_->setObjectName("SEProjectAnglePrecision");
+  projectAnglePrecision_->setRange(0, 16);
+  ol->addRow("Altitude", projectAltitude_);
+  ol->addRow("Coordinates", projectCoordinatePrecision_);
+  ol->addRow("Angles", projectAnglePrecision_);
+  grid->addWidget(other, 0, 2, 2, 1);
+
+  auto* buttons = new QVBoxLayout;
+  auto* apply = new QPushButton("Apply");
+  apply->setObjectName("SBProjectApply");
+  auto* defaults = new QPushButton("Default");
+  defaults->setObjectName("SBProjectDefault");
+  buttons->addWidget(apply);
+  buttons->addWidget(defaults);
+  buttons->addStretch();
+  grid->addLayout(buttons, 0, 3, 2, 1);
+  grid->setColumnStretch(4, 1);
+  connect(apply, &QPushButton::clicked, this, [this] { session_.ProjectApply(ReadProjectForm()); });
+  connect(defaults, &QPushButton::clicked, this, [this] {
+    session_.drawing.DrawingModified = true;
+    projectCoordinateUnit_->setCurrentText("meter");
+    projectDistanceUnit_->setCurrentText("meter");
+    projectAngleUnit_->setCurrentText("grade");
+    projectAreaUnit_->setCurrentText("meter2");
+    projectVolumeUnit_->setCurrentText("meter3");
+    projectCoordinatePrecision_->setValue(3);
+    projectAnglePrecision_->setValue(4);
+    projectAltitude_->setValue(0);
+    session_.ProjectApply(ReadProjectForm());
+  });
+  return w;
+}
+
+void MainWindow::WireActions() {
+  auto on = [this](const QString& id, std::function<void()> f) {
+    connect(Action(id), &QAction::triggered, this, [f = std::move(f)] { f(); });
+  };
+  on("new", [this] { session_.MINewClick(); });
+  on("open", [this] { session_.MIOpenClick(); });
+  on("save", [this] { session_.MISaveClick(); });
+  on("saveas", [this] { session_.MISaveAsClick(); });
+  on("quit", [this] { close(); });
+  on("info", [this] { session_.InfoCommand(); });
+  on("select", [this] { session_.StartCommand("select"); });
+  on("zoomextended", [this] {
+    session_.StartCommand("zoomextended");
+    session_.StartCommand("select");
+  });
+  on("properties", [this] { propertiesDock_->setVisible(Action("properties")->isChecked()); });
+  connect(propertiesDock_, &QDockWidget::visibilityChanged, Action("properties"), &QAction::setChecked);
+  on("about", [this] {
+    QMessageBox::about(this, "About Tavorin",
+                       "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
+  });
+  // Entries whose commands come with later versions stay visible and disabled.
+  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "select", "zoomextended",
+                               "properties", "about"};
+  for (auto it = actions_.begin(); it != actions_.end(); ++it)
+    if (!working.contains(it.key())) it.value()->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- events
+
+void MainWindow::OnCommandEnter() {
+  const std::string text = S(commandEdit_->text());
+  commandEdit_->clear();
+  session_.CommandLineEnter(text);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == commandEdit_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+      if (auto line = session_.CommandLineHistory(key->key() == Qt::Key_Up)) commandEdit_->setText(Q(*line));
+      return true;
+    }
+  }
+  // The window sees the function keys before the focused control.
+  if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F3) {
+      session_.SBSnapEnableClick();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      commandEdit_->clear();
+      session_.DropUnderConstruction();
+      session_.StartCommand("deselect");
+      session_.StartCommand("select");
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (session_.FormCloseQuery()) event->accept();
+  else event->ignore();
+}
+
+void MainWindow::UpdateMouseLabels(int x, int y) {
+  session_.MouseMoved(x, y);
+  labelX_->setText(Q(session_.LabelXText()));
+  labelY_->setText(Q(session_.LabelYText()));
+  labelZ_->setText(Q(session_.LabelZText()));
+}
+
+// ---------------------------------------------------------------- forms
+
+Session::OptionsForm MainWindow::ReadOptionsForm() const {
+  Session::OptionsForm f;
+  f.BackgroundIndex = optionBackground_->currentIndex();
+  f.SelectionColor = optionSelection_->Value();
+  f.ReferenceColor = optionReference_->Value();
+  f.Language = S(optionLanguage_->currentText());
+  f.AutomaticSave = optionAutomaticSave_->isChecked();
+  f.AutomaticSaveMinutes = optionMinutes_->value();
+  return f;
+}
+
+Session::ProjectForm MainWindow::ReadProjectForm() const {
+  Session::ProjectForm f;
+  f.Name = S(projectName_->text());
+  f.Comment = S(projectComment_->text());
+  f.Altitude = projectAltitude_->value();
+  f.CoordinateUnit = S(projectCoordinateUnit_->currentText());
+  f.DistanceUnit = S(projectDistanceUnit_->currentText());
+  f.AngleUnit = S(projectAngleUnit_->currentText());
+  f.AreaUnit = S(projectAreaUnit_->currentText());
+  f.VolumeUnit = S(projectVolumeUnit_->currentText());
+  f.CoordinatePrecision = projectCoordinatePrecision_->value();
+  f.AnglePrecision = projectAnglePrecision_->value();
+  return f;
+}
+
+void MainWindow::FillProjectTab() {
+  const TCadPlan& plan = session_.drawing.CadPlan;
+  projectName_->setText(Q(plan.ProjectName));
+  projectDate_->setText(Q(plan.ProjectDate));
+  projectComment_->setText(Q(plan.ProjectComment));
+  projectAltitude_->setValue(plan.Altitude);
+  auto setUnit = [](QComboBox* c, const std::string& unit) {
+    // A unit read from a file that the list does not offer is still shown.
+    if (c->findText(Q(unit)) < 0) c->addItem(Q(unit));
+    c->setCurrentText(Q(unit));
+  };
+  setUnit(projectCoordinateUnit_, plan.CoordinateUnit);
+  setUnit(projectDistanceUnit_, plan.DistanceUnit);
+  setUnit(projectAngleUnit_, plan.AngleUnit);
+  setUnit(projectAreaUnit_, plan.AreaUnit);
+  setUnit(projectVolumeUnit_, plan.VolumeUnit);
+  projectCoordinatePrecision_->setValue(plan.CoordinatePrecision);
+  projectAnglePrecision_->setValue(plan.AnglePrecision);
+}
+
+void MainWindow::ApplyPanelColor() {
+  const QColor c = ToQColor(session_.PanelColor());
+  const QString sheet = QString("background-color: %1;").arg(c.name());
+  for (QToolBar* t : toolBars_) t->setStyleSheet(QString("QToolBar { %1 }").arg(sheet));
+  statusBar()->setStyleSheet(QString("QStatusBar { %1 }").arg(sheet));
+  tabs_->setStyleSheet(QString("QTabWidget#PageControlStandard > QWidget { %1 }").arg(sheet));
+}
+
+// ---------------------------------------------------------------- UiPort
+
+void MainWindow::AppendComment(const std::string& line) {
+  memo_->appendPlainText(Q(line));
+  memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+}
+
+void MainWindow::ClearComments() { memo_->clear(); }
+
+void MainWindow::SetCommandLabel(const std::string& text) { labelCommand_->setText(Q(text)); }
+
+void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption) + " - Tavorin"); }
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& title) {
+  if (script_.Message) {
+    script_.Message(text);
+    return;
+  }
+  QString t = Q(text);
+  t.replace('\r', '\n');
+  QMessageBox::information(this, Q(title), t);
+}
+
+Answer MainWindow::Confirm(const std::string& text, const std::string& title, bool withCancel) {
+  if (script_.Confirm) return script_.Confirm(text, title);
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+  if (withCancel) buttons |= QMessageBox::Cancel;
+  const auto r = QMessageBox::question(this, Q(title), Q(text), buttons);
+  if (r == QMessageBox::Yes) return Answer::Yes;
+  if (r == QMessageBox::No) return Answer::No;
+  return Answer::Cancel;
+}
+
+std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogSpec& spec) {
+  if (script_.ChooseFile) return script_.ChooseFile(spec);
+  const QString f = QFileDialog::getOpenFileName(this, Q(spec.Title), {}, QtFilter(spec.Filter));
+  if (f.isEmpty()) return std::nullopt;
+  return S(f);
+}
+
+std::optional<std::string> MainWindow::ChooseSaveFile(const FileDialogSpec& spec) {
+  if (script_.ChooseFile) return script_.ChooseFile(spec);
+  // The replace question is the program's own, asked after the dialog.
+  const QString f = QFileDialog::getSaveFileName(this, Q(spec.Title), Q(spec.InitialName), QtFilter(spec.Filter),
+                                                 nullptr, QFileDialog::DontConfirmOverwrite);
+  if (f.isEmpty()) return std::nullopt;
+  return WithDefaultExtension(f, spec.DefaultExtension);
+}
+
+std::optional<std::string> MainWindow::InputText(const std::string& title, const std::string& prompt,
+                                                 const std::string& initial) {
+  bool ok = false;
+  const QString v = QInputDialog::getText(this, Q(title), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
+  if (!ok) return std::nullopt;
+  return S(v);
+}
+
+void MainWindow::ShowOpenErrors(const std::string& report) {
+  errorDialog_->SetReport(Q(report));
+  if (script_.Message) {
+    script_.Message(report);
+    return;
+  }
+  errorDialog_->exec();
+}
+
+void MainWindow::ShowNotification(const std::string& text, int canvasX, int canvasY) {
+  QToolTip::showText(canvas_->mapToGlobal(QPoint(canvasX, canvasY)), Q(text), canvas_, {}, 5000);
+}
+
+void MainWindow::SetCursor(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Arrow: canvas_->setCursor(Qt::ArrowCursor); break;
+    case CursorShape::Cross: canvas_->setCursor(Qt::CrossCursor); break;
+    case CursorShape::Hourglass: canvas_->setCursor(Qt::WaitCursor); break;
+    case CursorShape::Hand: canvas_->setCursor(Qt::OpenHandCursor); break;
+    case CursorShape::SizeAll: canvas_->setCursor(Qt::SizeAllCursor); break;
+    case CursorShape::Text: canvas_->setCursor(Qt::IBeamCursor); break;
+  }
+}
+
+void MainWindow::Repaint() { canvas_->update(); }
+
+void MainWindow::RefreshDrawingWidgets() {
+  refreshing_ = true;
+  FillProjectTab();
+  refreshing_ = false;
+}
+
+void MainWindow::RefreshSettingsWidgets() {
+  refreshing_ = true;
+  const Settings& s = session_.settings;
+  for (int i = 0; i < 4; ++i)
+    if (Session::kBackgrounds[static_cast<std::size_t>(i)] == s.BackgroundColor) optionBackground_->setCurrentIndex(i);
+  optionSelection_->SetValue(s.SelectionColor);
+  optionReference_->SetValue(s.ReferenceColor);
+  if (optionLanguage_->findText(Q(s.Language)) >= 0) optionLanguage_->setCurrentText(Q(s.Language));
+  optionDistance_->setChecked(s.ShowDistance);
+  optionAzimuth_->setChecked(s.ShowAzimuth);
+  optionMoveAfterPaste_->setChecked(s.MoveAfterPaste);
+  optionNotification_->setChecked(s.ShowNotification);
+  optionConfirmDelete_->setChecked(s.ConfirmDelete);
+  optionAutomaticSave_->setChecked(s.AutomaticSave);
+  optionMinutes_->setValue(s.AutomaticSaveMinutes);
+  snapPoint_->setChecked(Settings::IsOn(s.SnapPoint));
+  snapEndline_->setChecked(Settings::IsOn(s.SnapEndline));
+  snapMiddleline_->setChecked(Settings::IsOn(s.SnapMiddleline));
+  snapIntersection_->setChecked(Settings::IsOn(s.SnapIntersection));
+  snapCenter_->setChecked(Settings::IsOn(s.SnapCenter));
+  snapGrid_->setChecked(Settings::IsOn(s.SnapGrid));
+  snapPerpendicular_->setChecked(Settings::IsOn(s.SnapPerpendicular));
+  snapTolerance_->setValue(static_cast<int>(s.SnapTolerance));
+  snapSize_->setValue(s.SnapSize);
+  snapColor_->SetValue(s.SnapColor);
+  snapEnable_->setText(Q(session_.SnapEnableCaption()));
+  refreshing_ = false;
+  ApplyPanelColor();
+}
+
+void MainWindow::ShowCommandTab() { tabs_->setCurrentIndex(0); }
+
+void MainWindow::SetAutomaticSaveTimer(int minutes) {
+  if (minutes > 0) autoSaveTimer_.start(minutes * 60000);
+  else autoSaveTimer_.stop();
+}
+
+}  // namespace tavorin

@@ -1,0 +1,35 @@
+#include "ui/panels/color_button.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QPixmap>
+
+namespace tavorin {
+
+Color FromQColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+ColorButton::ColorButton(QWidget* parent) : QPushButton(parent) {
+  setFixedSize(44, 22);
+  connect(this, &QPushButton::clicked, this, &ColorButton::Choose);
+  SetValue(0);
+}
+
+void ColorButton::SetValue(Color color) {
+  color_ = color;
+  QPixmap swatch(34, 14);
+  swatch.fill(ToQColor(color));
+  QPainter p(&swatch);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(0, 0, 33, 13);
+  setIcon(QIcon(swatch));
+  setIconSize(swatch.size());
+}
+
+void ColorButton::Choose() {
+  const QColor chosen = QColorDialog::getColor(ToQColor(color_), this);
+  if (!chosen.isValid()) return;
+  SetValue(FromQColor(chosen));
+  emit ColorChanged(color_);
+}
+
+}  // namespace tavorin
