@@ -1,0 +1,111 @@
+#include "engine/exchange/exchange.h"
+
+#include "engine/model/numbers.h"
+
+namespace tavorin {
+
+std::string CannotOpenMessage(const std::string& file) { return "Can not open the file  " + file; }
+
+TCadPoint ImportedPointTemplate(const Drawing& drawing) {
+  TCadPoint p = drawing.NewPoint();
+  p.Nature = NatureImported;
+  p.Symbol = SymbolDiaCross;
+  p.Size = 1.0;
+  p.PenColor = kWhite;
+  p.Style = StyleSolid;
+  p.Thickness = kDefaultThickness;
+  if (drawing.CadLayers.Exists(drawing.CurrentLayer)) {
+    const TCadLayer& layer = drawing.CadLayers[drawing.CurrentLayer];
+    p.UseZ = layer.UseZ;
+    p.Deleted = layer.Deleted;
+    p.Visible = layer.Visible;
+    p.Printable = layer.Printable;
+  }
+  p.Selected = 1;
+  return p;
+}
+
+bool AddImportedPoint(Drawing& drawing, ImportReport& report, const TCadPoint& point) {
+  if (drawing.AddPoint(point) == 0) {
+    report.StoreFull = true;
+    return false;
+  }
+  ++report.Count;
+  return true;
+}
+
+std::string_view TrimControl(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
+
+bool ParseLooseReal(std::string_view text, double& value) {
+  const auto parsed = ParseReal(TrimControl(text));
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  std::size_t n = 0;
+  unsigned min = 0;
+  unsigned cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F, min = 0x80;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F, min = 0x800;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07, min = 0x10000;
+  else return 0;
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  // U+FFFE and U+FFFF are not XML characters.
+  if (cp == 0xFFFE || cp == 0xFFFF) return 0;
+  return n;
+}
+
+}  // namespace
+
+void AppendXmlEscaped(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      case '"': out += "&quot;"; continue;
+      case '\'': out += "&apos;"; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      out += (c == '\t') ? '\t' : ' ';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (const std::size_t n = Utf8SequenceLength(text, i)) {
+      out.append(text.substr(i, n));
+      i += n - 1;
+    } else {
+      // A byte of a single-byte code page: taken as Latin-1, so the file stays valid UTF-8.
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+void AppendOneLine(std::string& out, std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
+}
+
+}  // namespace tavorin
