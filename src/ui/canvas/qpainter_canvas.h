@@ -1,0 +1,95 @@
+#pragma once
+// QPainterCanvas: the Canvas drawn with QPainter, on the drawing bitmap (a
+// QImage), in a widget's paint event, or on a QPrinter. It keeps the pen,
+// brush, font and background of the Canvas model and only hands Qt what
+// changed, so a redraw of many entities in a few colours stays cheap.
+//
+// Pixel conventions follow the Canvas contract: aliased drawing, lines without
+// their end pixel, rectangles and ellipses covering l..r-1 x t..b-1, XOR and
+// NOT-XOR raster operations where the device supports them (images and
+// widgets; a printer draws them as copy). Text is not affected by the pen
+// mode. Fonts are sized in points against the device's resolution.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/view/canvas.h"
+
+class QPaintDevice;
+
+namespace tavorin {
+
+QColor ToQColor(Color color);
+
+class QPainterCanvas : public Canvas {
+ public:
+  // Opens its own painter on the device for the canvas's lifetime.
+  explicit QPainterCanvas(QPaintDevice& device);
+  // Draws through a painter the caller opened on `device` (a paint event).
+  QPainterCanvas(QPainter& painter, QPaintDevice& device);
+  ~QPainterCanvas() override;
+  QPainterCanvas(const QPainterCanvas&) = delete;
+  QPainterCanvas& operator=(const QPainterCanvas&) = delete;
+
+  bool IsActive() const { return painter_ != nullptr && painter_->isActive(); }
+  QPainter& Painter() { return *painter_; }
+
+  std::int32_t Width() const override { return width_; }
+  std::int32_t Height() const override { return height_; }
+  void SetPen(const Pen& pen) override;
+  void SetBrush(const Brush& brush) override;
+  void SetFont(const Font& font) override;
+  void SetBackground(bool opaque, Color color) override;
+  TextExtent MeasureText(std::string_view text) override;
+
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+  void Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+  void Polygon(std::span<const CanvasPoint> points) override;
+  void Polyline(std::span<const CanvasPoint> points) override;
+  void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+  void TextRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t x,
+                std::int32_t y, std::string_view text) override;
+  void SetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+  void ClearClip() override;
+
+ private:
+  void Init(QPaintDevice& device);
+  void ApplyFont();
+  QString ToQString(std::string_view text);
+  // Writes text with its cell's top-left corner at (x, y), optionally cut to `clip`.
+  void WriteText(std::int32_t x, std::int32_t y, std::string_view text, const QRect* clip);
+  void UseRasterMode(PenMode mode);
+  QPolygon& Points(std::span<const CanvasPoint> points);
+
+  std::unique_ptr<QPainter> owned_;
+  QPainter* painter_ = nullptr;
+  std::int32_t width_ = 0, height_ = 0;
+  int dpiY_ = 96;
+  bool rasterOps_ = false;
+
+  Pen pen_;
+  bool penSet_ = false;
+  Brush brush_;
+  bool brushSet_ = false;
+  PenMode appliedMode_ = PenMode::Copy;
+  bool opaque_ = false;
+  Color background_ = 0;
+
+  Font font_;
+  bool fontDirty_ = true;
+  QFont qfont_;
+  std::unique_ptr<QFontMetrics> metrics_;
+  // Fonts taller than the font engine handles are built smaller and drawn scaled up.
+  double fontScale_ = 1.0;
+
+  QPolygon polygon_;
+};
+
+}  // namespace tavorin
