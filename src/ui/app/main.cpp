@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 #include "ui/app/main_window.h"
 
@@ -9,7 +10,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tavorin");
   tavorin::MainWindow window(QDir::currentPath());
-  window.resize(1280, 860);
+  // Maximised; without a window manager (a bare X server) take the screen's size.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
   window.showMaximized();
   const QStringList args = QApplication::arguments();
   window.Start(args.size() > 1 ? args.at(1) : QString());

@@ -254,11 +254,11 @@ void MainWindow::BuildToolBars() {
   QToolBar* drawing = bar("ToolBarDrawing", "Drawing");
   add(drawing, {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
 
+  addToolBarBreak();
   QToolBar* tools = bar("ToolBarTools", "Tools");
   add(tools, {"select", "delete", "move", "selectall", "selectpoints", "selectlines", "selectpolygons",
               "selectcircles", "selecttexts", "scale", "rotate", "explode", "restor"});
 
-  addToolBarBreak();
   QToolBar* properties = bar("ToolBarProperties", "Properties");
   auto* layer = new QComboBox;
   layer->setObjectName("CBLayer");
@@ -869,6 +869,16 @@ void MainWindow::Repaint() { canvas_->update(); }
 void MainWindow::RefreshDrawingWidgets() {
   refreshing_ = true;
   FillProjectTab();
+  // The layer list: the layers that are not deleted, in slot order, the current one shown.
+  if (auto* layers = findChild<QComboBox*>("CBLayer")) {
+    const Drawing& d = session_.drawing;
+    layers->clear();
+    for (std::uint32_t s = 1; s <= d.LayerCount(); ++s) {
+      if (IsDeleted(d.CadLayers[s])) continue;
+      layers->addItem(Q(d.CadLayers[s].Name), static_cast<uint>(s));
+      if (s == d.CurrentLayer) layers->setCurrentIndex(layers->count() - 1);
+    }
+  }
   refreshing_ = false;
 }
 
