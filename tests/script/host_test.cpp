@@ -383,6 +383,21 @@ TEST(StreamScriptIoTest, ShowsOnOutputAndReadsOneLinePerInput) {
   EXPECT_EQ(out.str(), "How many?\nName?\nMore?\n12 hello world[]\n");
 }
 
+TEST(StreamScriptIoTest, PromptsCanGoElsewhere) {
+  std::istringstream in("5\n");
+  std::ostringstream out, prompts;
+  StreamScriptIo io(in, out, &prompts);
+  Drawing drawing;
+  ASSERT_TRUE(RunScriptText("begin showtext(IntToStr(inputinteger('n?') * 2)) end.", drawing, io).ok);
+  EXPECT_EQ(out.str(), "10\n");
+  EXPECT_EQ(prompts.str(), "n?\n");
+  std::istringstream none("7\n");
+  std::ostringstream quiet;
+  StreamScriptIo silent(none, quiet, nullptr);
+  ASSERT_TRUE(RunScriptText("begin showtext(IntToStr(inputinteger('n?'))) end.", drawing, silent).ok);
+  EXPECT_EQ(quiet.str(), "7\n");
+}
+
 TEST(ScriptDeclarationsTest, TheEightDeclarationsAreTheProgramsOwn) {
   EXPECT_EQ(kShowTextDeclaration, "procedure showtext    (message : string)");
   EXPECT_EQ(kDrawTextDeclaration, "procedure drawtext(const x1,y1,z1 : double ; s : string)");

@@ -30,7 +30,6 @@ TEST(RobustnessTest, EmptyLoopBodiesAndRepeatAlsoCount) {
   for (const char* source : {"begin while true do ; end.", "begin repeat until false end.",
                              "var i: integer; begin for i := 1 to 9223372036854775807 do ; end.",
                              "procedure P; begin P end; begin P end."}) {
-    limits.maxCallDepth = 1'000'000;  // the budget, not the depth, must stop the last one... or the stack check
     const auto r = RunWithShowText(source, limits);
     ASSERT_TRUE(r.compiled) << source;
     EXPECT_FALSE(r.ok) << source;

@@ -41,7 +41,7 @@ struct ScriptLimits {
   // Statements and loop rounds a run may execute before it is stopped.
   std::int64_t operationBudget = 500'000'000;
   // Nested calls of script procedures and functions.
-  int maxCallDepth = 10'000;
+  int maxCallDepth = 5'000;
   // Machine stack a run may use for nested calls, on top of where it started.
   std::size_t maxStackBytes = 2u << 20;
   // Longest string a script may build, in bytes.

@@ -18,7 +18,7 @@ namespace tavorin {
 void StreamScriptIo::ShowText(const std::string& message) { out_ << message << '\n' << std::flush; }
 
 std::optional<std::string> StreamScriptIo::InputText(const std::string& prompt) {
-  out_ << prompt << '\n' << std::flush;
+  if (prompts_) *prompts_ << prompt << '\n' << std::flush;
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -37,17 +37,21 @@ class ScriptIo {
   virtual std::optional<std::string> InputText(const std::string& prompt) = 0;
 };
 
-// ScriptIo over streams: ShowText writes the message and a line break,
-// InputText reads one line (end of input counts as cancel).
+// ScriptIo over streams: ShowText writes the message and a line break to
+// `out`, InputText writes its prompt and a line break to `prompts` (when not
+// null) and reads one line from `in` (end of input counts as cancel).
 class StreamScriptIo : public ScriptIo {
  public:
-  StreamScriptIo(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  StreamScriptIo(std::istream& in, std::ostream& out, std::ostream* prompts) : in_(in), out_(out), prompts_(prompts) {}
+  // Prompts go to `out` as well.
+  StreamScriptIo(std::istream& in, std::ostream& out) : StreamScriptIo(in, out, &out) {}
   void ShowText(const std::string& message) override;
   std::optional<std::string> InputText(const std::string& prompt) override;
 
  private:
   std::istream& in_;
   std::ostream& out_;
+  std::ostream* prompts_;
 };
 
 enum class ScriptEntityKind : std::uint8_t { Point, Line, Polygon, Text };
@@ -100,7 +104,8 @@ RectangleCorners RectangleVertexOrder(double x1, double y1, double x2, double y2
 void RegisterDrawingFunctions(ScriptEngine& engine, Drawing& drawing, ScriptIo& io, const ScriptRunOptions& options,
                               ScriptRunResult& counts);
 
-// Compiles and runs a script text against the drawing.
+// Compiles and runs a script text against the drawing (DrawingModified is
+// left to the caller).
 ScriptRunResult RunScriptText(std::string_view text, Drawing& drawing, ScriptIo& io,
                               const ScriptRunOptions& options = {});
 
