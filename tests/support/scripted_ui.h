@@ -18,12 +18,13 @@ class ScriptedUi : public UiPort {
   std::vector<std::string> Messages;      // message boxes: "title|text"
   std::vector<std::string> Questions;     // confirmations: "title|text"
   std::vector<std::string> OpenErrors;
-  std::vector<std::string> Notifications;
+  std::vector<std::string> Notifications;  // "title|text" (or the text alone)
   std::deque<Answer> Answers;             // answers to Confirm, in order (default No)
   std::deque<std::optional<std::string>> Files;  // answers to the file dialogs (default cancel)
   std::deque<std::optional<std::string>> Inputs;
   int TimerMinutes = -1;
   int Repaints = 0;
+  int PanelRefreshes = 0;
   CursorShape Cursor = CursorShape::Arrow;
 
   void AppendComment(const std::string& line) override { Memo.push_back(line); }
@@ -50,6 +51,10 @@ class ScriptedUi : public UiPort {
   }
   void ShowOpenErrors(const std::string& report) override { OpenErrors.push_back(report); }
   void ShowNotification(const std::string& text, int, int) override { Notifications.push_back(text); }
+  void ShowNotification(const std::string& title, const std::string& text, int, int) override {
+    Notifications.push_back(title + "|" + text);
+  }
+  void RefreshPropertiesPanel() override { ++PanelRefreshes; }
   void SetCursor(CursorShape shape) override { Cursor = shape; }
   void Repaint() override { ++Repaints; }
   void RefreshDrawingWidgets() override {}

@@ -76,7 +76,9 @@ std::string Session::SwitchCommand(const std::string& name) {
                                  : "copy : " + written.Error;
       }
     } else if (canonical == "deselect") {
-      drawing.DeselectAll();
+      // Deselect All also takes away the reference point a move or a vertex drag left.
+      temp.ReferencePoint.reset();
+      drawing.ForEachEntityKind([](auto& store) { store.ForEach([](auto& e) { Deselect(e); }); });
       RedrawDrawing();
     } else if (canonical == "zoomextended") {
       ZoomExtended();
@@ -116,34 +118,47 @@ void Session::CommandLineEnter(const std::string& text) {
   SwitchCommand(text);
   ui_.AppendComment(command.CommandPrompt);
   ui_.SetCommandLabel("Command: " + command.CurrentCommand);
-  const std::string& c = command.CurrentCommand;
+  const std::string c = command.CurrentCommand;
   if (c.empty()) {
     command.CurrentCommand = "select";
     Say("select : select an entity");
     ui_.SetCommandLabel("Command: select");
-  } else if (c == "new") {
-    MINewClick();
-  } else if (c == "open") {
-    MIOpenClick();
-  } else if (c == "save") {
-    MISaveClick();
-  } else if (c == "saveas") {
-    MISaveAsClick();
-  } else if (c == "info") {
-    InfoCommand();
-  } else if (c == "zoomextended") {
-    StartCommand("zoomextended");
-    StartCommand("select");
-  } else if (RunWindowAction) {
-    RunWindowAction(c);
+    return;
   }
-}
-
-void Session::HandleTypedInput(const std::string&) {
-  // Until the drawing commands take typed points, every typed line is refused.
-  if (command.CurrentCommand == "scale") Say("error : enter the correct scale");
-  else if (command.CurrentCommand == "rotate") Say("error : enter the correct angle");
-  else Say("error : enter x,y or x,y,z");
+  // The command's menu entry, as if it had been chosen. Commands whose entry
+  // is a dialog or a tab of the window go to the window; the others (move,
+  // select, the drawing commands...) wait for the mouse or typed input.
+  using Action = void (*)(Session&);
+  static const std::pair<const char*, Action> kEnterActions[] = {
+      {"new", [](Session& s) { s.MINewClick(); }},
+      {"open", [](Session& s) { s.MIOpenClick(); }},
+      {"save", [](Session& s) { s.MISaveClick(); }},
+      {"saveas", [](Session& s) { s.MISaveAsClick(); }},
+      {"info", [](Session& s) { s.InfoCommand(); }},
+      {"zoomextended",
+       [](Session& s) {
+         s.StartCommand("zoomextended");
+         s.StartCommand("select");
+       }},
+      {"delete", [](Session& s) { s.MIDeleteClick(); }},
+      {"copy", [](Session& s) { s.MICopyClick(); }},
+      {"paste", [](Session& s) { s.MIPasteClick(); }},
+      {"restor", [](Session& s) { s.MIRestorClick(); }},
+      {"undo", [](Session& s) { s.MIUndoClick(); }},
+      {"selectall", [](Session& s) { s.MISelectAllClick(); }},
+      {"deselect", [](Session& s) { s.MIDeselectAllClick(); }},
+      {"explode", [](Session& s) { s.MIExplodeClick(); }},
+  };
+  for (const auto& [name, action] : kEnterActions) {
+    if (c == name) {
+      action(*this);
+      return;
+    }
+  }
+  static const char* const kWindowActions[] = {"print", "import",   "export",   "quit", "layer",
+                                               "load",  "text",     "position", "distance", "area"};
+  for (const char* name : kWindowActions)
+    if (c == name && RunWindowAction) RunWindowAction(c);
 }
 
 std::optional<std::string> Session::CommandLineHistory(bool up) {
@@ -191,12 +206,14 @@ void Session::InitializeBeforeNew() {
   properties = CurrentProperties{};
   command.InputZ = drawing.CadPlan.Altitude;
   temp.Clear();
+  contextMenu.HideCompletionEntries();
   ownedPath_.clear();
   Caption = UntitledName();
   ui_.SetCaption(Caption);
   ui_.ShowCommandTab();
   ui_.ClearComments();
   ui_.RefreshDrawingWidgets();
+  UpdateProperties();
   StartCommand("select");
 }
 
@@ -209,8 +226,15 @@ void Session::InitializeAfterOpen() {
   // The first layer in the list becomes the current one.
   drawing.CurrentLayer = 0;
   drawing.EnsureLayer();
-  properties = CurrentProperties{};
-  ui_.RefreshDrawingWidgets();
+  // An opened drawing keeps the tool bar's current properties; the Point tab returns to its defaults.
+  PointPropertiesDefault();
+  UpdateProperties();
+}
+
+void Session::DropUnderConstruction() {
+  temp.Clear();
+  command.LineChainCount = 1;
+  contextMenu.HideCompletionEntries();
 }
 
 void Session::StartNewDrawing() {

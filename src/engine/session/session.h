@@ -14,6 +14,8 @@
 
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
+#include "engine/session/edit/properties_panel.h"
+#include "engine/session/interaction/context_menu.h"
 #include "engine/session/ui_port.h"
 #include "engine/view/canvas.h"
 #include "engine/view/renderer.h"
@@ -78,6 +80,16 @@ struct UnderConstruction {
   void Clear() { *this = UnderConstruction{}; }
 };
 
+// Where an input point of a drawing command comes from. The steps are the same
+// for both; the differences are small and named where they occur (a typed
+// number is a distance or a radius, a press re-arms the prompt, the second
+// input of a rectangle by two points is a width,height when typed and the
+// opposite corner when pressed).
+enum class InputSource { Typed, Pressed };
+
+// The kinds Select All By Entities offers.
+enum class EntityKind { Point, Line, Polygon, Circle, Text };
+
 class Session {
  public:
   // `folder` holds the settings file and the copy buffer (the working directory).
@@ -94,11 +106,14 @@ class Session {
   MouseState mouse;
   CurrentProperties properties;
   UnderConstruction temp;
+  ContextMenuState contextMenu;
+  PropertiesPanelModel panel;
 
   // ---- Application state ----------------------------------------------------
   std::string Caption;
   int UntitledCounter = 1;
   bool OverwriteConfirmed = false;
+  // The one-time notifications after a paste, a vertex change (select) and a move.
   bool PasteHintShown = false, SelectHintShown = false, MoveHintShown = false;
 
   // ---- The drawing canvas (the bitmap the window shows) ----------------------
@@ -132,8 +147,8 @@ class Session {
   // The canvas got a new size: redraw with the view unchanged, so the drawing
   // stays anchored at the lower-left corner.
   void FormResize(std::int32_t width, std::int32_t height);
-  // Drops the entities under construction.
-  void DropUnderConstruction() { temp.Clear(); }
+  // Drops the entities under construction (and so ends a line chain).
+  void DropUnderConstruction();
 
   // ---- Commands --------------------------------------------------------------------
   // Makes `name` current (unless a command is busy) and returns its prompt.
@@ -145,8 +160,13 @@ class Session {
   // Enter on the command line with the edit's text: busy commands take it as
   // input, otherwise it is a command name; then the command's action runs.
   void CommandLineEnter(const std::string& text);
-  // A line typed while a drawing, scale or rotate command is busy.
+  // A line typed while a drawing, scale or rotate command is busy: parsed, then
+  // handed to the command (or refused with the command's error message).
   void HandleTypedInput(const std::string& text);
+  // Reads a typed line into TypedValue (a number, for the eight commands that
+  // take one) or the input point InputX/Y/Z ("x,y" or "x,y,z"). False when the
+  // line is not an input the current command accepts.
+  bool ParseTypedInput(const std::string& text);
   // Up and Down on the command line: the history line to show, if any.
   std::optional<std::string> CommandLineHistory(bool up);
   // The mouse moved over the canvas: the drawing position under it.
@@ -160,6 +180,104 @@ class Session {
   std::function<void(const std::string& command)> RunWindowAction;
   // Message line "command : text".
   void Say(const std::string& text) { ui_.AppendComment(text); }
+  // Re-arm: SwitchCommand(name) (no effect while busy), its prompt in the memo,
+  // the command label.
+  void ReArm(const std::string& name);
+
+  // ---- Drawing commands (point, line, polyline, polygon, rectangle2, rectangle3, circle)
+  // The one step function of the drawing commands, for typed and pressed points
+  // alike. DrawingCommandPoint takes (x, y, z) as the input point and advances
+  // the current command by one input, with its echo lines; a press handler
+  // calls it with the mouse point (after ortho and snap) and InputSource::Pressed.
+  // DrawingCommandInput advances with the input point already in InputX/Y/Z
+  // (and, when typed, TypedValue): the typed flow calls it after ParseTypedInput.
+  // Commands other than the seven drawing commands are left alone.
+  void DrawingCommandPoint(double x, double y, double z, InputSource source = InputSource::Pressed);
+  void DrawingCommandInput(InputSource source);
+  // A press of the scale or rotate command: the reference point, then the
+  // factor or angle is asked for ("scale : specify the scale").
+  void ScaleRotateBasePoint(double x, double y, double z);
+  // Copies the entity under construction of `kind` (or, for "point", a new
+  // point at the input point) into its store and draws it. False when nothing
+  // was added (store full, zero-length line, fewer than two vertices).
+  bool AddEntityFromCommand(const std::string& kind);
+  // Draws the entities under construction on the bitmap and repaints.
+  void DrawUnderConstruction();
+
+  // ---- Context menu (Finish, Close, Cancel, Repeat) ---------------------------------
+  // Before the menu opens: recomputes which of the four entries are shown.
+  void PopupMenu1Popup();
+  // Stores the polyline, polygon or rectangle under construction, or ends a line chain.
+  void PopupFinishEntityClick();
+  // Closes a line chain (segment back to its first point) or a polyline.
+  void PopupCloseEntityClick();
+  // Discards whatever is under construction and returns to select.
+  void PopupCancelEntityClick();
+  // Starts the remembered drawing command again.
+  void PopupRepeatCommandClick();
+  // UpdateProperties when new entities are born selected (the current layer is selected).
+  void RefreshIfLayerSelected();
+  // Esc: Cancel, then Deselect All. Space: Repeat when the menu would show it
+  // (true when it ran).
+  void EscapeKey();
+  bool SpaceKey();
+
+  // ---- Selection commands --------------------------------------------------------------
+  void MISelectClick();
+  void MIDeselectAllClick();
+  void MISelectAllClick();
+  void MISelectAllOfKindClick(EntityKind kind);
+
+  // ---- Modify and clipboard commands ----------------------------------------------------
+  void MIDeleteClick();
+  void MIRestorClick();
+  void MIExplodeClick();
+  void MICopyClick();
+  void MIPasteClick();
+  void MIUndoClick();
+  void MIMoveClick();
+  void MIScaleClick();
+  void MIRotateClick();
+  // The end of a move drag: moves the selection from the base point to the
+  // destination and leaves the reference point at the base.
+  void MoveSelectionDone(double baseX, double baseY, double baseZ, double destinationX, double destinationY);
+  // The end of a grip drag: ChangeVertex with the press pixel, the grip's old
+  // position and the release point. True when a grip was changed (the command
+  // is then select again).
+  bool VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY,
+                        double gripZ, double newX, double newY);
+
+  // ---- Properties panel and current drawing properties -----------------------------------
+  // Rebuilds the panel from the selection (only while it is shown) and tells the window.
+  void UpdateProperties();
+  // The panel was shown (View -> Properties, the context menu) or hidden (its close button).
+  void ShowPropertiesPanel(bool shown);
+  // The selector's entry changed.
+  void PropertiesSelectorChanged(const std::string& entry);
+  // Enter in geometry edit `row` (1..6) with its text; refusals show
+  // "Check the value of " + the row's label.
+  void PropertiesGeometryEnter(int row, const std::string& text);
+  // Apply operations: the attribute goes to every selected entity of the kinds that have it.
+  void ApplyLayer(const std::string& layerName);
+  void ApplyThickness(double thickness);
+  void ApplyStyle(int style);
+  void ApplyPenColor(Color color);
+  void ApplyFilling(int filling);
+  void ApplyFillColor(Color color);
+  void ApplyUseZ(int useZ);
+  void ApplyPointNature(int nature);
+  void ApplyPointSymbol(int symbol);
+  void ApplyPointSize(double size);
+  void ApplyPointName(const std::string& name);
+  void ApplyPointCode(const std::string& code);
+  void ApplyPointComment(const std::string& comment);
+  // Current properties whose change also shows on a text being placed.
+  void SetCurrentPenColor(Color color);
+  void SetCurrentFillColor(Color color);
+  void SetCurrentFillStyle(int filling);
+  // The properties tool bar's default button and the Point tab's Default button.
+  void ToolBarPropertiesDefault();
+  void PointPropertiesDefault();
 
   // ---- View ---------------------------------------------------------------------------
   // One wheel notch at a canvas pixel: zoom in (up) or out by 1.5 about the mouse.
@@ -211,6 +329,24 @@ class Session {
   // person wanted to save and the save did not happen (or cancelled): stop.
   bool SaveChangesBefore(const std::string& title);
   void StartNewDrawing();
+  // The steps of the drawing commands (see DrawingCommandInput).
+  void PointStep(InputSource source);
+  void LineStep(InputSource source);
+  void PolyStep(std::optional<TCadPolygon>& entity, InputSource source);
+  void Rectangle2Step(InputSource source);
+  void Rectangle3Step(InputSource source);
+  void CircleStep(InputSource source);
+  void ScaleRotateStep();
+  // A typed positive distance replaces the input point by the point at that
+  // distance from (lastX, lastY) toward the mouse.
+  void ApplyDistanceRule(double lastX, double lastY);
+  std::string InputPointText() const;
+  template <class T>
+  void DrawNew(T& entity);
+  // Apply operations end alike: modified, redraw, repaint.
+  void AfterApply();
+  // Fills the geometry rows from the first selected entity of the selector's kind.
+  void FillGeometryRows();
 
   UiPort& ui_;
   std::string folder_;

@@ -43,6 +43,10 @@ class UiPort {
   virtual void ShowOpenErrors(const std::string& report) = 0;
   // A small one-time balloon near a canvas position.
   virtual void ShowNotification(const std::string& text, int canvasX, int canvasY) = 0;
+  // The same with a title.
+  virtual void ShowNotification(const std::string& title, const std::string& text, int canvasX, int canvasY) {
+    ShowNotification(title + "\n" + text, canvasX, canvasY);
+  }
 
   virtual void SetCursor(CursorShape shape) = 0;
   // The drawing bitmap changed: copy it to the screen.
@@ -52,6 +56,8 @@ class UiPort {
   virtual void RefreshDrawingWidgets() = 0;
   // The settings changed (options, snap): refresh the widgets that show them.
   virtual void RefreshSettingsWidgets() = 0;
+  // The properties panel's model (Session::panel) changed: copy it into the panel.
+  virtual void RefreshPropertiesPanel() {}
   // Bring the "Command" tab to the front.
   virtual void ShowCommandTab() = 0;
   // Start (minutes > 0) or stop (0) the automatic-save timer.

@@ -1,0 +1,157 @@
+// The modify and clipboard commands as the person starts them: delete with
+// its confirmation, restor, explode, copy, paste (and the move that may
+// follow), undo, move, scale and rotate.
+
+#include "engine/io/copy_buffer.h"
+#include "engine/session/edit/modify.h"
+#include "engine/session/session.h"
+
+namespace tavorin {
+
+void Session::MIDeleteClick() {
+  StartCommand("delete");
+  if (drawing.CountSelected().Total() == 0) {
+    Say("delete : no entity selected ");
+  } else if (!settings.ConfirmDelete ||
+             ui_.Confirm("Delete selected entities  ?", "Delete", false) == Answer::Yes) {
+    ui_.SetCursor(CursorShape::Hourglass);
+    const std::uint32_t n = drawing.DeleteSelection();
+    RedrawDrawing();
+    if (n == 0) Say("delete : no entity deleted ");
+    else if (n == 1) Say("delete : one entity is deleted");
+    else Say("delete : " + std::to_string(n) + " entities are deleted");
+    // A deletion is a change like any other: closing must not lose it silently.
+    if (n > 0) drawing.DrawingModified = true;
+    UpdateProperties();
+    ui_.SetCursor(CursorShape::Arrow);
+  }
+  StartCommand("select");
+}
+
+void Session::MIRestorClick() {
+  StartCommand("restor");
+  if (drawing.LastDeleteGeneration > 0) {
+    drawing.RestoreDeleted();
+    drawing.DrawingModified = true;
+    RedrawDrawing(true);
+    UpdateProperties();
+  } else {
+    Say(command.CurrentCommand + " : no deleted entities");
+  }
+  MISelectClick();
+}
+
+void Session::MIExplodeClick() {
+  StartCommand("explode");
+  const ExplodeResult r = ExplodeSelection(drawing);
+  if (r.Exploded > 0) {
+    drawing.DrawingModified = true;
+    RedrawDrawing(true);
+    UpdateProperties();
+  }
+  if (r.StoreFull)
+    Say(command.CurrentCommand + " : the drawing can hold no more lines, the other polylines and polygons are kept");
+  else if (r.Exploded == 0)
+    Say(command.CurrentCommand + " : no selected polylines or polygons");
+  MISelectClick();
+}
+
+void Session::MICopyClick() {
+  ui_.SetCursor(CursorShape::Hourglass);
+  StartCommand("copy");  // its switch writes the copy buffer
+  MIDeselectAllClick();
+  ui_.SetCursor(CursorShape::Arrow);
+}
+
+void Session::MIPasteClick() {
+  ui_.SetCursor(CursorShape::Hourglass);
+  const std::uint32_t before = drawing.CountNotDeleted().Total();
+  StartCommand("paste");
+  const CanvasMapping mapping = Mapping();
+  const CopyBufferReadResult r = ReadCopyBuffer(CopyBufferPath(), drawing, drawing.CurrentLayerId(), &mapping);
+  if (r.Added > 0) {
+    Say(command.CurrentCommand + " : paste " + std::to_string(r.Added) + " entities");
+    // Pasted entities are unsaved work.
+    drawing.DrawingModified = true;
+    RedrawDrawing(true);
+    UpdateProperties();
+  } else {
+    Say(command.CurrentCommand + " : paste 0 entities");
+  }
+  ui_.SetCursor(CursorShape::Arrow);
+  if (!r.Problem.empty()) ui_.ShowMessage(r.Problem, "Paste");
+  if (settings.MoveAfterPaste) {
+    if (before == 0) {
+      StartCommand("zoomextended");
+      StartCommand("select");
+    }
+    MIMoveClick();
+    if (settings.ShowNotification && !PasteHintShown) {
+      ui_.ShowNotification("Paste command",
+                           "The move command now is activated after paste command (show option panel)",
+                           canvasWidth_ / 3, canvasHeight_ / 3);
+      PasteHintShown = true;
+    }
+  } else {
+    MISelectClick();
+  }
+}
+
+void Session::MIUndoClick() {
+  StartCommand("undo");
+  bool removed = false;
+  for (std::optional<TCadPolygon>* p : {&temp.TempPolygon, &temp.TempPolyline, &temp.TempRectangle3})
+    if (*p && (*p)->RemoveLastVertex()) removed = true;
+  if (removed) RedrawDrawing();
+  MIRestorClick();
+}
+
+void Session::MIMoveClick() { StartCommand("move"); }
+
+void Session::MIScaleClick() {
+  ui_.ShowCommandTab();
+  StartCommand("scale");
+}
+
+void Session::MIRotateClick() {
+  ui_.ShowCommandTab();
+  StartCommand("rotate");
+}
+
+void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double destinationX, double destinationY) {
+  ui_.SetCursor(CursorShape::Hourglass);
+  drawing.DrawingModified = true;
+  MoveSelection(drawing, destinationX - baseX, destinationY - baseY, 0);
+  temp.ReferencePoint = MakeReferencePoint(baseX, baseY, baseZ, drawing.CurrentLayerId());
+  RedrawDrawing(true);
+  UpdateProperties();
+  ui_.SetCursor(CursorShape::Arrow);
+  if (settings.ShowNotification && !MoveHintShown) {
+    ui_.ShowNotification("Move command",
+                         "The move command,create new red point of the old reference position.The command deselect "
+                         "delete this point.",
+                         canvasWidth_ / 3, canvasHeight_ / 3);
+    MoveHintShown = true;
+  }
+}
+
+bool Session::VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY,
+                               double gripZ, double newX, double newY) {
+  if (!ChangeVertex(drawing, pressCanvasX, pressCanvasY, gripX, gripY, newX, newY, settings.SnapTolerance))
+    return false;
+  temp.ReferencePoint = MakeReferencePoint(gripX, gripY, gripZ, drawing.CurrentLayerId());
+  drawing.DrawingModified = true;
+  RedrawDrawing(true);
+  UpdateProperties();
+  command.CurrentCommand = "select";
+  if (settings.ShowNotification && !SelectHintShown) {
+    ui_.ShowNotification("Change the position of vertices",
+                         "Changing the position of vertex by the mouse,will create new red point of the old "
+                         "position.The command deselect delete this point.",
+                         canvasWidth_ / 3, canvasHeight_ / 3);
+    SelectHintShown = true;
+  }
+  return true;
+}
+
+}  // namespace tavorin
