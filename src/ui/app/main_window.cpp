@@ -580,6 +580,7 @@ QWidget* MainWindow::BuildProjectTab() {
   projectDate_->setReadOnly(true);
   projectComment_ = new QLineEdit;
   projectComment_->setObjectName("EditProjectComment");
+  for (QLineEdit* e : {projectName_, projectDate_, projectComment_}) e->setMinimumWidth(280);
   pl->addRow("Name", projectName_);
   pl->addRow("Date", projectDate_);
   pl->addRow("Comment", projectComment_);
