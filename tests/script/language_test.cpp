@@ -165,6 +165,10 @@ const Case kStatements[] = {
      "var s: string; begin s := 'abc'; s[2] := 'X'; showtext(s + s[3] + s[1]) end.", "aXcca\n"},
     {"StringAppendInPlaceKeepsOrder",
      "var s: string; begin s := 'a'; s := s + 'b' + s; s := s + IntToStr(Length(s)); showtext(s) end.", "aba3\n"},
+    {"AppendSeesTheValueBeforeACallChangesIt",
+     "var s: string;\nfunction Touch: string; begin s := 'changed'; Result := '!' end;\nbegin s := 'old'; s := s + "
+     "Touch; showtext(s) end.",
+     "old!\n"},
     {"CaseInsensitiveNames",
      "VAR Count: Integer; BEGIN count := 2; COUNT := Count * 3; ShowText(IntToStr(cOuNt)) END.", "6\n"},
     {"Comments",

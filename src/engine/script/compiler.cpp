@@ -646,15 +646,18 @@ class Compiler : public Parser {
     return s;
   }
 
-  StmtPtr MakeAssign(const Symbol& s, ExprPtr e, Pos pos) {
+  // `mayAppend`: the expression calls no routine, so appending its tail in
+  // place cannot observe a change the call made to the variable.
+  StmtPtr MakeAssign(const Symbol& s, ExprPtr e, Pos pos, bool mayAppend = false) {
     e = Coerce(std::move(e), s.type);
     switch (s.type) {
       case VType::Int: return AssignByWhere<AssignInt>(s.where, s.slot, std::move(e), pos);
       case VType::Real: return AssignByWhere<AssignReal>(s.where, s.slot, std::move(e), pos);
       case VType::Bool: return AssignByWhere<AssignBool>(s.where, s.slot, std::move(e), pos);
       case VType::Str:
-        if (ExprPtr rest = WithoutLeadingVariable(e, s))
-          return AssignStrByWhere<AppendStr>(s.where, s.slot, std::move(rest), pos);
+        if (mayAppend)
+          if (ExprPtr rest = WithoutLeadingVariable(e, s))
+            return AssignStrByWhere<AppendStr>(s.where, s.slot, std::move(rest), pos);
         return AssignStrByWhere<AssignStr>(s.where, s.slot, std::move(e), pos);
       case VType::Void: break;
     }
@@ -685,7 +688,9 @@ class Compiler : public Parser {
         }
         const Pos at = Cur().pos;
         Expect(Tok::Assign);
-        return MakeAssign(var, ParseExpr(), at);
+        const int callsBefore = callsParsed_;
+        ExprPtr value = ParseExpr();
+        return MakeAssign(var, std::move(value), at, callsParsed_ == callsBefore);
       }
       case Symbol::Kind::Const: Fail(name.pos, "Constant cannot be assigned: '" + name.original + "'");
       case Symbol::Kind::Routine:
@@ -789,6 +794,7 @@ class Compiler : public Parser {
   // A call of a script routine or host function; the current token is its name.
   ExprPtr ParseCallOf(const Symbol& sym, const Token& name) {
     Next();
+    ++callsParsed_;
     ExprPtr call;
     if (sym.kind == Symbol::Kind::Routine) {
       std::vector<Arg> args = ParseArgs(sym.routine->params, name);
@@ -1171,6 +1177,7 @@ class Compiler : public Parser {
   Routine* current_ = nullptr;
   int loopDepth_ = 0;
   int nesting_ = 0;
+  int callsParsed_ = 0;  // calls of script routines and host functions so far
   Ctx fold_;
 };
 
