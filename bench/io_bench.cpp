@@ -1,0 +1,203 @@
+// Save and open of generated drawings, each beside its floor measured in the
+// same run on the same file:
+//   open floor: read the file, split it into lines, convert every numeric line
+//               with std::from_chars, nothing else;
+//   save floor: write the same bytes through one buffered stream.
+// Also reports the memory one point takes in the store.
+//
+//   io_bench --benchmark_counters_tabular=true
+// The drawings are generated in memory (points with names and codes, lines,
+// polylines of 5-20 vertices, circles and texts over 20 layers) and written to
+// $TMPDIR (default /tmp).
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "engine/io/drawing_file.h"
+#include "engine/io/line_io.h"
+
+namespace tavorin {
+namespace {
+
+std::string TempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+// A survey-like drawing: a fifth each of points, lines, polylines, circles and texts.
+void Generate(Drawing& d, std::size_t entities) {
+  d.ClearDrawing();
+  d.AddFirstLayer();
+  for (int i = 1; i < 20; ++i) d.AddLayer("layer " + std::to_string(i), "generated");
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> x(500000, 503000), y(4500000, 4503000), z(100, 300), r(0.1, 20);
+  std::uniform_int_distribution<int> layer(1, 20), vertices(5, 20);
+  const char* codes[] = {"TREE", "FENCE", "BLDG", "EDGE", "KERB", "MH", "POLE", "WALL"};
+  for (std::size_t i = 0; i < entities; ++i) {
+    const int kind = static_cast<int>(i % 5);
+    const int lid = layer(rng);
+    if (kind == 0) {
+      TCadPoint p = d.NewPoint();
+      p.LayerId = lid;
+      p.Name = std::to_string(1000 + i);
+      p.Code = codes[i % 8];
+      p.X = x(rng);
+      p.Y = y(rng);
+      p.Z = z(rng);
+      d.AddPoint(std::move(p));
+    } else if (kind == 1) {
+      TCadLine l = d.NewLine();
+      l.LayerId = lid;
+      l.X1 = x(rng); l.Y1 = y(rng); l.Z1 = z(rng);
+      l.X2 = l.X1 + r(rng); l.Y2 = l.Y1 + r(rng); l.Z2 = z(rng);
+      d.AddLine(std::move(l));
+    } else if (kind == 2) {
+      TCadPolygon p = d.NewPolygon();
+      p.LayerId = lid;
+      const double x0 = x(rng), y0 = y(rng);
+      const int n = vertices(rng);
+      for (int v = 0; v < n; ++v) p.AddVertex(x0 + v * r(rng), y0 + r(rng), z(rng));
+      d.AddPolygon(std::move(p));
+    } else if (kind == 3) {
+      TCadCircle c = d.NewCircle();
+      c.LayerId = lid;
+      c.X = x(rng); c.Y = y(rng); c.Z = z(rng); c.Radius = r(rng);
+      d.AddCircle(std::move(c));
+    } else {
+      TCadText t = d.NewText();
+      t.LayerId = lid;
+      t.X = x(rng); t.Y = y(rng); t.Text = "Station " + std::to_string(i);
+      t.Size = 1.5;
+      d.AddText(std::move(t));
+    }
+  }
+}
+
+// One file per size, written once and shared by the benchmarks of that size.
+const std::string& DrawingFile(std::size_t entities) {
+  static std::string paths[8];
+  static std::size_t sizes[8];
+  for (int i = 0; i < 8; ++i)
+    if (sizes[i] == entities) return paths[i];
+  for (int i = 0; i < 8; ++i) {
+    if (sizes[i] != 0) continue;
+    Drawing d;
+    Generate(d, entities);
+    paths[i] = TempPath("tavorin-bench-" + std::to_string(entities) + ".tvd");
+    WriteDrawing(paths[i], d);
+    sizes[i] = entities;
+    return paths[i];
+  }
+  std::abort();
+}
+
+std::string Slurp(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string s;
+  std::fseek(f, 0, SEEK_END);
+  s.resize(static_cast<std::size_t>(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  if (std::fread(s.data(), 1, s.size(), f) != s.size()) std::abort();
+  std::fclose(f);
+  return s;
+}
+
+void BM_OpenDrawing(benchmark::State& state) {
+  const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    Drawing d;
+    DrawingReadReport r = ReadDrawing(path, d);
+    benchmark::DoNotOptimize(r.Errors.size());
+    state.PauseTiming();
+    d.ClearDrawing();  // releasing the records is not part of opening
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = static_cast<double>(Slurp(path).size()) / 1e6;
+}
+
+// Read the whole file, split into lines, convert every line that starts like a number.
+void BM_OpenFloor(benchmark::State& state) {
+  const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    const std::string text = Slurp(path);
+    double sum = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+      std::size_t end = text.find('\n', begin);
+      if (end == std::string::npos) end = text.size();
+      std::size_t last = end;
+      if (last > begin && text[last - 1] == '\r') --last;
+      const char c = text[begin];
+      if ((c >= '0' && c <= '9') || c == '-') {
+        double v = 0;
+        std::from_chars(text.data() + begin, text.data() + last, v);
+        sum += v;
+      }
+      begin = end + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_SaveDrawing(benchmark::State& state) {
+  Drawing d;
+  Generate(d, static_cast<std::size_t>(state.range(0)));
+  const std::string path = TempPath("tavorin-bench-save.tvd");
+  for (auto _ : state) {
+    WriteResult r = WriteDrawing(path, d);
+    if (!r.Ok) state.SkipWithError(r.Error.c_str());
+  }
+}
+
+// The same bytes through one buffered stream.
+void BM_SaveFloor(benchmark::State& state) {
+  const std::string bytes = Slurp(DrawingFile(static_cast<std::size_t>(state.range(0))));
+  const std::string path = TempPath("tavorin-bench-floor.tvd");
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+    for (std::size_t at = 0; at < bytes.size(); at += 64 * 1024)
+      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(64 * 1024, bytes.size() - at), f);
+    std::fclose(f);
+  }
+}
+
+// Heap bytes per stored point with a short name and code.
+void BM_PointMemory(benchmark::State& state) {
+  const std::size_t n = 1'000'000;
+  double perPoint = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const std::size_t before = mallinfo2().uordblks;
+    {
+      Drawing d;
+      d.AddFirstLayer();
+      for (std::size_t i = 0; i < n; ++i) {
+        TCadPoint p = d.NewPoint();
+        p.Name = std::to_string(100000 + i);
+        p.Code = "TREE";
+        d.AddPoint(std::move(p));
+      }
+      perPoint = static_cast<double>(mallinfo2().uordblks - before) / n;
+    }
+  }
+  state.counters["bytes_per_point"] = perPoint;
+  state.counters["sizeof_TCadPoint"] = sizeof(TCadPoint);
+}
+
+BENCHMARK(BM_OpenFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavorin
+
+BENCHMARK_MAIN();
