@@ -25,9 +25,9 @@ std::string Describe(const testing::ScriptOutcome& r) {
   return s;
 }
 
-class CompileErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+class ScriptCompileErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(CompileErrorTest, ReportsFirstErrorWithPosition) {
+TEST_P(ScriptCompileErrorTest, ReportsFirstErrorWithPosition) {
   const ErrorCase& c = GetParam();
   const testing::ScriptOutcome r = testing::RunWithShowText(c.source);
   ASSERT_FALSE(r.compiled) << c.source;
@@ -88,19 +88,19 @@ const ErrorCase kCompileErrors[] = {
     {"ForNeedsIntegerVariable", "var d: double; begin for d := 1 to 2 do ; end.", 1, 26, "must be an integer variable"},
     {"TextAfterProgramEnd", "begin end x", 1, 11, "'.' expected but 'x' found"},
 };
-INSTANTIATE_TEST_SUITE_P(Script, CompileErrorTest, ::testing::ValuesIn(kCompileErrors),
+INSTANTIATE_TEST_SUITE_P(Script, ScriptCompileErrorTest, ::testing::ValuesIn(kCompileErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CompileErrorTest, OnlyTheFirstErrorIsReported) {
+TEST(ScriptCompileErrorTest, OnlyTheFirstErrorIsReported) {
   const testing::ScriptOutcome r = testing::RunWithShowText("begin\n  x := 1;\n  y := 2\nend.");
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0].line, 2);
   EXPECT_EQ(r.messages[0].Display(), "Compile error at line 2, column 3: Undeclared identifier: 'x'");
 }
 
-class RuntimeErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+class ScriptRuntimeErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(RuntimeErrorTest, StopsWhereItWasAndKeepsEarlierOutput) {
+TEST_P(ScriptRuntimeErrorTest, StopsWhereItWasAndKeepsEarlierOutput) {
   const ErrorCase& c = GetParam();
   const testing::ScriptOutcome r = testing::RunWithShowText(c.source);
   ASSERT_TRUE(r.compiled) << Describe(r);
@@ -137,10 +137,10 @@ const ErrorCase kRuntimeErrors[] = {
     {"ChrOutOfRange", "var i: integer; begin i := 300; showtext(Chr(i)) end.", 1, 42, "out of range 0..255"},
     {"OrdOfLongString", "var s: string; i: integer; begin s := 'ab'; i := Ord(s) end.", 1, 50, "single character"},
 };
-INSTANTIATE_TEST_SUITE_P(Script, RuntimeErrorTest, ::testing::ValuesIn(kRuntimeErrors),
+INSTANTIATE_TEST_SUITE_P(Script, ScriptRuntimeErrorTest, ::testing::ValuesIn(kRuntimeErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostFunctionTest, DeclarationTextGivesNameParametersAndResult) {
+TEST(ScriptHostFunctionTest, DeclarationTextGivesNameParametersAndResult) {
   ScriptEngine engine;
   std::vector<std::string> calls;
   ASSERT_FALSE(engine.RegisterFunction("procedure drawtext(const x1,y1,z1 : double ; s : string)",
@@ -168,7 +168,7 @@ TEST(HostFunctionTest, DeclarationTextGivesNameParametersAndResult) {
   EXPECT_EQ(calls[0], "8.000000/abab");
 }
 
-TEST(HostFunctionTest, BadDeclarationsAreRefused) {
+TEST(ScriptHostFunctionTest, BadDeclarationsAreRefused) {
   ScriptEngine engine;
   auto nop = [](std::span<ScriptValue>) { return ScriptValue(); };
   EXPECT_TRUE(engine.RegisterFunction("procedure (a : integer)", nop));
@@ -181,7 +181,7 @@ TEST(HostFunctionTest, BadDeclarationsAreRefused) {
   EXPECT_NE(twice->find("already registered"), std::string::npos);
 }
 
-TEST(HostFunctionTest, ErrorResultStopsTheScriptAtTheCall) {
+TEST(ScriptHostFunctionTest, ErrorResultStopsTheScriptAtTheCall) {
   ScriptEngine engine;
   int drawn = 0;
   engine.RegisterFunction("procedure draw(n : integer)", [&](std::span<ScriptValue> a) {
@@ -195,7 +195,7 @@ TEST(HostFunctionTest, ErrorResultStopsTheScriptAtTheCall) {
   EXPECT_EQ(engine.FirstMessage(), "Run-time error at line 4, column 5: bad value 3");
 }
 
-TEST(HostFunctionTest, ExceptionFromHostBecomesRunTimeError) {
+TEST(ScriptHostFunctionTest, ExceptionFromHostBecomesRunTimeError) {
   ScriptEngine engine;
   engine.RegisterFunction("procedure boom", [](std::span<ScriptValue>) -> ScriptValue {
     throw std::runtime_error("device lost");
@@ -207,7 +207,7 @@ TEST(HostFunctionTest, ExceptionFromHostBecomesRunTimeError) {
   EXPECT_NE(engine.Messages()[0].text.find("device lost"), std::string::npos);
 }
 
-TEST(HostFunctionTest, ExecuteRunsFromAFreshStateEachTime) {
+TEST(ScriptHostFunctionTest, ExecuteRunsFromAFreshStateEachTime) {
   ScriptEngine engine;
   std::string out;
   engine.RegisterFunction("procedure show(s : string)", [&](std::span<ScriptValue> a) {

@@ -36,7 +36,7 @@ class ScriptedIo : public ScriptIo {
   std::deque<std::optional<std::string>> answers_;
 };
 
-class HostTest : public ::testing::Test {
+class ScriptHostTest : public ::testing::Test {
  protected:
   ScriptRunResult Run(const std::string& source, ScriptIo& io, const ScriptRunOptions& options = {}) {
     return RunScriptText(source, drawing, io, options);
@@ -48,7 +48,7 @@ class HostTest : public ::testing::Test {
   Drawing drawing;
 };
 
-TEST_F(HostTest, DrawPointMakesAPlainCadPointOnTheCurrentLayer) {
+TEST_F(ScriptHostTest, DrawPointMakesAPlainCadPointOnTheCurrentLayer) {
   const auto r = Run("begin drawpoint(1.5, 2.5, 3.5) end.");
   ASSERT_TRUE(r.ok) << r.FirstMessage();
   EXPECT_EQ(r.pointsAdded, 1u);
@@ -75,7 +75,7 @@ TEST_F(HostTest, DrawPointMakesAPlainCadPointOnTheCurrentLayer) {
   EXPECT_EQ(p.Printable, 1);
 }
 
-TEST_F(HostTest, DrawLineMakesACompleteWhiteLine) {
+TEST_F(ScriptHostTest, DrawLineMakesACompleteWhiteLine) {
   const auto r = Run("begin drawline(0, 0, 1, 10, 20, 2) end.");
   ASSERT_TRUE(r.ok) << r.FirstMessage();
   ASSERT_EQ(drawing.LineCount(), 1u);
@@ -93,7 +93,7 @@ TEST_F(HostTest, DrawLineMakesACompleteWhiteLine) {
   EXPECT_EQ(l.UseZ, 0);
 }
 
-TEST_F(HostTest, DrawRectangleMakesAClosedPolygonAtZ1) {
+TEST_F(ScriptHostTest, DrawRectangleMakesAClosedPolygonAtZ1) {
   drawing.DefaultFillColor = 0x123456;  // the current properties must not matter
   const auto r = Run("begin drawrectangle(0, 0, 0, 10, 5, 3) end.");
   ASSERT_TRUE(r.ok) << r.FirstMessage();
@@ -113,7 +113,7 @@ TEST_F(HostTest, DrawRectangleMakesAClosedPolygonAtZ1) {
   EXPECT_EQ(p.UseZ, 0);
 }
 
-TEST_F(HostTest, DrawRectangleWithEqualCornersHasFourEqualVertices) {
+TEST_F(ScriptHostTest, DrawRectangleWithEqualCornersHasFourEqualVertices) {
   ASSERT_TRUE(Run("begin drawrectangle(2, 3, 4, 2, 3, 9) end.").ok);
   const TCadPolygon& p = drawing.CadPolygons[1];
   EXPECT_EQ(p.VertexX, (std::vector<double>{2, 2, 2, 2}));
@@ -127,10 +127,10 @@ struct VertexCase {
   double x[4], y[4];
 };
 
-class RectangleOrderTest : public ::testing::TestWithParam<VertexCase> {};
+class ScriptRectangleOrderTest : public ::testing::TestWithParam<VertexCase> {};
 
 // From (0, 0) towards each quadrant and along each axis.
-TEST_P(RectangleOrderTest, RunsClockwiseFromTheFirstCorner) {
+TEST_P(ScriptRectangleOrderTest, RunsClockwiseFromTheFirstCorner) {
   const VertexCase& c = GetParam();
   const RectangleCorners r = RectangleVertexOrder(0, 0, c.x2, c.y2);
   for (int i = 0; i < 4; ++i) {
@@ -157,10 +157,10 @@ const VertexCase kVertexOrders[] = {
     {"DueWest", -5, 0, {0, 0, -5, -5}, {0, 0, 0, 0}},
     {"SameCorner", 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
 };
-INSTANTIATE_TEST_SUITE_P(Script, RectangleOrderTest, ::testing::ValuesIn(kVertexOrders),
+INSTANTIATE_TEST_SUITE_P(Script, ScriptRectangleOrderTest, ::testing::ValuesIn(kVertexOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostTest, DrawTextMakesAnArialTextOfSizeOne) {
+TEST_F(ScriptHostTest, DrawTextMakesAnArialTextOfSizeOne) {
   const auto r = Run("begin drawtext(1, 2, 3, 'P12'); drawtext(0, 0, 0, '') end.");
   ASSERT_TRUE(r.ok) << r.FirstMessage();
   EXPECT_EQ(r.textsAdded, 2u);
@@ -181,7 +181,7 @@ TEST_F(HostTest, DrawTextMakesAnArialTextOfSizeOne) {
   EXPECT_EQ(drawing.CadTexts[2].Text, "");
 }
 
-TEST_F(HostTest, EntitiesTakeTheCurrentLayersFlags) {
+TEST_F(ScriptHostTest, EntitiesTakeTheCurrentLayersFlags) {
   const std::uint32_t slot = drawing.AddLayer("selected", "", 1, 0, 1, 1, 0);
   drawing.CurrentLayer = slot;
   const auto r = Run(
@@ -203,7 +203,7 @@ TEST_F(HostTest, EntitiesTakeTheCurrentLayersFlags) {
   EXPECT_EQ(drawing.CadPolygons[1].UseZ, 0);
 }
 
-TEST_F(HostTest, ShowTextAndInputTextTalkThroughTheIo) {
+TEST_F(ScriptHostTest, ShowTextAndInputTextTalkThroughTheIo) {
   ScriptedIo io({std::string("north"), std::nullopt});
   const auto r = Run(
       "var a, b: string;\nbegin\n  a := inputtext('Side?');\n  b := inputtext('Again?');\n  showtext('got ' + a + "
@@ -214,7 +214,7 @@ TEST_F(HostTest, ShowTextAndInputTextTalkThroughTheIo) {
   EXPECT_EQ(io.shown, (std::vector<std::string>{"got north//"}));
 }
 
-TEST_F(HostTest, InputNumbersConvertTheAnswer) {
+TEST_F(ScriptHostTest, InputNumbersConvertTheAnswer) {
   ScriptedIo io({std::string("42"), std::string(" -7 "), std::string("2.5"), std::string("-1e3")});
   const auto r = Run(
       "var n, m: integer; d, e: double;\nbegin\n  n := inputinteger('n'); m := inputinteger('m');\n  d := "
@@ -234,10 +234,10 @@ struct BadAnswer {
   const char* message;
 };
 
-class BadAnswerTest : public ::testing::TestWithParam<BadAnswer> {};
+class ScriptBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {};
 
 // A bad answer stops the script at the call; what it drew before stays.
-TEST_P(BadAnswerTest, StopsTheScriptKeepingEarlierEntities) {
+TEST_P(ScriptBadAnswerTest, StopsTheScriptKeepingEarlierEntities) {
   const BadAnswer& c = GetParam();
   Drawing drawing;
   ScriptedIo io({c.answer});
@@ -266,10 +266,10 @@ const BadAnswer kBadAnswers[] = {
     {"DoubleNan", "inputdouble", std::string("nan"), "not a valid floating point value"},
     {"DoubleCancelled", "inputdouble", std::nullopt, "cancelled"},
 };
-INSTANTIATE_TEST_SUITE_P(Script, BadAnswerTest, ::testing::ValuesIn(kBadAnswers),
+INSTANTIATE_TEST_SUITE_P(Script, ScriptBadAnswerTest, ::testing::ValuesIn(kBadAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostTest, InputIntegerAcceptsThe32BitLimits) {
+TEST_F(ScriptHostTest, InputIntegerAcceptsThe32BitLimits) {
   ScriptedIo io({std::string("2147483647"), std::string("-2147483648")});
   const auto r = Run("begin drawpoint(inputinteger('a'), inputinteger('b'), 0) end.", io);
   ASSERT_TRUE(r.ok) << r.FirstMessage();
@@ -277,7 +277,7 @@ TEST_F(HostTest, InputIntegerAcceptsThe32BitLimits) {
   EXPECT_EQ(drawing.CadPoints[1].Y, -2147483648.0);
 }
 
-TEST_F(HostTest, SyntaxErrorAddsNothing) {
+TEST_F(ScriptHostTest, SyntaxErrorAddsNothing) {
   const auto r = Run("begin\n  drawpoint(1, 2, 3);\n  drawpoint(4, 5 6)\nend.");
   EXPECT_FALSE(r.compiled);
   EXPECT_EQ(drawing.PointCount(), 0u);
@@ -285,7 +285,7 @@ TEST_F(HostTest, SyntaxErrorAddsNothing) {
   EXPECT_EQ(r.FirstMessage(), "Compile error at line 3, column 18: ')' expected but '6' found");
 }
 
-TEST_F(HostTest, RunTimeErrorKeepsWhatWasDrawn) {
+TEST_F(ScriptHostTest, RunTimeErrorKeepsWhatWasDrawn) {
   const auto r = Run(
       "var i, d: integer;\nbegin\n  for i := 1 to 3 do drawline(i, 0, 0, i, 1, 0);\n  drawtext(0, 0, 0, 'x');\n  d "
       ":= 10 div (i - 3);\n  drawpoint(0, 0, 0)\nend.");
@@ -300,7 +300,7 @@ TEST_F(HostTest, RunTimeErrorKeepsWhatWasDrawn) {
   EXPECT_EQ(r.FirstMessage(), "Run-time error at line 5, column 11: Division by zero");
 }
 
-TEST_F(HostTest, CoordinatesThatAreNoNumbersAreRefused) {
+TEST_F(ScriptHostTest, CoordinatesThatAreNoNumbersAreRefused) {
   const auto r = Run("var big: double;\nbegin\n  big := 1e308;\n  drawpoint(1, 1, 1);\n  drawline(0, 0, 0, big * 10, 0, 0)\nend.");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(drawing.PointCount(), 1u);
@@ -308,7 +308,7 @@ TEST_F(HostTest, CoordinatesThatAreNoNumbersAreRefused) {
   EXPECT_NE(r.FirstMessage().find("finite"), std::string::npos);
 }
 
-TEST_F(HostTest, AFullStoreStopsTheScript) {
+TEST_F(ScriptHostTest, AFullStoreStopsTheScript) {
   drawing.CadPoints.SetCapacity(2);
   const auto r = Run("var i: integer; begin for i := 1 to 5 do drawpoint(i, 0, 0) end.");
   EXPECT_FALSE(r.ok);
@@ -317,7 +317,7 @@ TEST_F(HostTest, AFullStoreStopsTheScript) {
   EXPECT_NE(r.FirstMessage().find("cannot hold more points"), std::string::npos);
 }
 
-TEST_F(HostTest, EachEntityIsReportedForImmediateDrawing) {
+TEST_F(ScriptHostTest, EachEntityIsReportedForImmediateDrawing) {
   std::vector<std::pair<ScriptEntityKind, std::uint32_t>> seen;
   ScriptRunOptions options;
   options.entityAdded = [&](ScriptEntityKind k, std::uint32_t slot) {
@@ -343,7 +343,7 @@ TEST_F(HostTest, EachEntityIsReportedForImmediateDrawing) {
   EXPECT_EQ(drawing.CadPolygons[1].CanvasPoints.size(), 4u);
 }
 
-TEST_F(HostTest, LoadAndRunScriptReadsTheFileAndMarksTheDrawingModified) {
+TEST_F(ScriptHostTest, LoadAndRunScriptReadsTheFileAndMarksTheDrawingModified) {
   const auto dir = std::filesystem::temp_directory_path() / ("tavorin_script_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "grid.tvs";

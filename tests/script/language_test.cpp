@@ -19,9 +19,9 @@ struct Case {
 // Wraps statements into a main block.
 std::string Main(const char* statements) { return std::string("begin\n") + statements + "\nend."; }
 
-class LanguageTest : public ::testing::TestWithParam<Case> {};
+class ScriptLanguageTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LanguageTest, ShowsExpectedText) {
+TEST_P(ScriptLanguageTest, ShowsExpectedText) {
   const Case& c = GetParam();
   std::string lower = c.source;
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -182,7 +182,7 @@ const Case kStatements[] = {
      "0.25; e := 'z'; f := a < b; showtext(IntToStr(a + b) + FloatToStr(c + d) + e + BoolToStr(f)) end.",
      "30.75zTrue\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Statements, LanguageTest, ::testing::ValuesIn(kStatements),
+INSTANTIATE_TEST_SUITE_P(Statements, ScriptLanguageTest, ::testing::ValuesIn(kStatements),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kOperators[] = {
@@ -225,7 +225,7 @@ const Case kOperators[] = {
     {"HexLiterals", "showtext(IntToStr($FF + $10))", "271\n"},
     {"RealLiterals", "showtext(FloatToStr(1.5e3) + ' ' + FloatToStr(2E-2) + ' ' + FloatToStr(0.125))", "1500 0.02 0.125\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Operators, LanguageTest, ::testing::ValuesIn(kOperators),
+INSTANTIATE_TEST_SUITE_P(Operators, ScriptLanguageTest, ::testing::ValuesIn(kOperators),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kBuiltins[] = {
@@ -286,7 +286,7 @@ const Case kBuiltins[] = {
      "function Max(a, b: integer): integer; begin Result := 99 end;\nbegin showtext(IntToStr(Max(1, 2))) end.",
      "99\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Builtins, LanguageTest, ::testing::ValuesIn(kBuiltins),
+INSTANTIATE_TEST_SUITE_P(Builtins, ScriptLanguageTest, ::testing::ValuesIn(kBuiltins),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using testing::RunWithShowText;
 
-TEST(RobustnessTest, EndlessLoopStopsWhenTheBudgetIsSpent) {
+TEST(ScriptRobustnessTest, EndlessLoopStopsWhenTheBudgetIsSpent) {
   ScriptLimits limits;
   limits.operationBudget = 100'000;
   const auto r = RunWithShowText("var i: integer;\nbegin\n  showtext('start');\n  while true do\n    i := i + 1\nend.", limits);
@@ -24,7 +24,7 @@ TEST(RobustnessTest, EndlessLoopStopsWhenTheBudgetIsSpent) {
   EXPECT_EQ(r.output, "start\n");
 }
 
-TEST(RobustnessTest, EmptyLoopBodiesAndRepeatAlsoCount) {
+TEST(ScriptRobustnessTest, EmptyLoopBodiesAndRepeatAlsoCount) {
   ScriptLimits limits;
   limits.operationBudget = 10'000;
   for (const char* source : {"begin while true do ; end.", "begin repeat until false end.",
@@ -38,11 +38,11 @@ TEST(RobustnessTest, EmptyLoopBodiesAndRepeatAlsoCount) {
   }
 }
 
-TEST(RobustnessTest, DefaultBudgetAllowsAHundredMillionOperations) {
+TEST(ScriptRobustnessTest, DefaultBudgetAllowsAHundredMillionOperations) {
   EXPECT_GE(ScriptLimits{}.operationBudget, 100'000'000);
 }
 
-TEST(RobustnessTest, EndlessRecursionEndsInAClearError) {
+TEST(ScriptRobustnessTest, EndlessRecursionEndsInAClearError) {
   const auto r = RunWithShowText(
       "function Down(n: integer): integer;\nbegin\n  Result := Down(n + 1) + 1;\nend;\nbegin\n  showtext(IntToStr(Down(0)))\nend.");
   ASSERT_TRUE(r.compiled);
@@ -52,7 +52,7 @@ TEST(RobustnessTest, EndlessRecursionEndsInAClearError) {
   EXPECT_EQ(r.messages[0].line, 3);
 }
 
-TEST(RobustnessTest, RecursionWithinTheLimitRuns) {
+TEST(ScriptRobustnessTest, RecursionWithinTheLimitRuns) {
   const auto r = RunWithShowText(
       "function Depth(n: integer): integer;\nbegin if n = 0 then Result := 0 else Result := Depth(n - 1) + 1 "
       "end;\nbegin showtext(IntToStr(Depth(1000))) end.");
@@ -60,7 +60,7 @@ TEST(RobustnessTest, RecursionWithinTheLimitRuns) {
   EXPECT_EQ(r.output, "1000\n");
 }
 
-TEST(RobustnessTest, CallDepthLimitIsHonoured) {
+TEST(ScriptRobustnessTest, CallDepthLimitIsHonoured) {
   ScriptLimits limits;
   limits.maxCallDepth = 50;
   const char* source =
@@ -73,7 +73,7 @@ TEST(RobustnessTest, CallDepthLimitIsHonoured) {
   EXPECT_NE(r.messages[0].text.find("more than 50 deep"), std::string::npos);
 }
 
-TEST(RobustnessTest, DeepParenthesesAreACompileError) {
+TEST(ScriptRobustnessTest, DeepParenthesesAreACompileError) {
   const std::string source = "var i: integer; begin i := " + std::string(100'000, '(') + "1" +
                              std::string(100'000, ')') + " end.";
   const auto r = RunWithShowText(source);
@@ -81,7 +81,7 @@ TEST(RobustnessTest, DeepParenthesesAreACompileError) {
   EXPECT_NE(r.messages[0].text.find("Nesting too deep"), std::string::npos);
 }
 
-TEST(RobustnessTest, DeepBlocksAndUnaryChainsAreCompileErrors) {
+TEST(ScriptRobustnessTest, DeepBlocksAndUnaryChainsAreCompileErrors) {
   std::string blocks = "begin ";
   for (int i = 0; i < 50'000; ++i) blocks += "begin ";
   EXPECT_FALSE(RunWithShowText(blocks).compiled);
@@ -98,7 +98,7 @@ TEST(RobustnessTest, DeepBlocksAndUnaryChainsAreCompileErrors) {
   EXPECT_NE(r.messages[0].text.find("Nesting too deep"), std::string::npos);
 }
 
-TEST(RobustnessTest, LongOperatorChainIsBoundedButOrdinaryOnesCompile) {
+TEST(ScriptRobustnessTest, LongOperatorChainIsBoundedButOrdinaryOnesCompile) {
   std::string ok = "var i: integer; begin i := 0";
   for (int i = 0; i < 300; ++i) ok += " + i";
   ok += "; showtext(IntToStr(i)) end.";
@@ -111,7 +111,7 @@ TEST(RobustnessTest, LongOperatorChainIsBoundedButOrdinaryOnesCompile) {
   EXPECT_NE(r.messages[0].text.find("Expression too complex"), std::string::npos);
 }
 
-TEST(RobustnessTest, NestingJustBelowTheLimitCompilesAndRuns) {
+TEST(ScriptRobustnessTest, NestingJustBelowTheLimitCompilesAndRuns) {
   const std::string source = "var i: integer; begin i := " + std::string(150, '(') + "1" + std::string(150, ')') +
                              "; showtext(IntToStr(i)) end.";
   const auto r = RunWithShowText(source);
@@ -119,7 +119,7 @@ TEST(RobustnessTest, NestingJustBelowTheLimitCompilesAndRuns) {
   EXPECT_EQ(r.output, "1\n");
 }
 
-TEST(RobustnessTest, RunawayStringGrowthStops) {
+TEST(ScriptRobustnessTest, RunawayStringGrowthStops) {
   ScriptLimits limits;
   limits.maxStringLength = 1 << 20;
   const auto r = RunWithShowText("var s: string; begin s := 'x'; while true do s := s + s end.", limits);
@@ -128,7 +128,7 @@ TEST(RobustnessTest, RunawayStringGrowthStops) {
   EXPECT_NE(r.messages[0].text.find("String too long"), std::string::npos);
 }
 
-TEST(RobustnessTest, BuildingALongTextStaysFast) {
+TEST(ScriptRobustnessTest, BuildingALongTextStaysFast) {
   // 200,000 appends would be quadratic without in-place appending.
   const auto r = RunWithShowText(
       "var s: string; i: integer; begin for i := 1 to 200000 do s := s + 'ab'; showtext(IntToStr(Length(s))) end.");
@@ -187,18 +187,18 @@ void ExpectContained(const std::string& text) {
   }
 }
 
-TEST(FuzzTest, TheSampleItselfRuns) {
+TEST(ScriptFuzzTest, TheSampleItselfRuns) {
   const auto r = RunWithShowText(kSample);
   ASSERT_TRUE(r.ok) << r.messages[0].Display();
   EXPECT_EQ(r.output, "pt1 1.50\npt2 3.16\npt3 4.61\npt4 6.32\npt5 7.76\n");
 }
 
-TEST(FuzzTest, EveryTruncationOfAScriptIsContained) {
+TEST(ScriptFuzzTest, EveryTruncationOfAScriptIsContained) {
   const std::string sample = kSample;
   for (std::size_t n = 0; n <= sample.size(); ++n) ExpectContained(sample.substr(0, n));
 }
 
-TEST(FuzzTest, RandomBytesAreContained) {
+TEST(ScriptFuzzTest, RandomBytesAreContained) {
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> byte(0, 255), length(0, 400);
   for (int k = 0; k < 2000; ++k) {
@@ -208,7 +208,7 @@ TEST(FuzzTest, RandomBytesAreContained) {
   }
 }
 
-TEST(FuzzTest, MutatedScriptsAreContained) {
+TEST(ScriptFuzzTest, MutatedScriptsAreContained) {
   std::mt19937 rng(7);
   const std::string sample = kSample;
   const std::string alphabet = "();:=.,[]'#{}+-*/<>0123456789 \nabeginendvarifthenelse$";
@@ -229,7 +229,7 @@ TEST(FuzzTest, MutatedScriptsAreContained) {
   }
 }
 
-TEST(FuzzTest, RandomTokenSoupIsContained) {
+TEST(ScriptFuzzTest, RandomTokenSoupIsContained) {
   const char* const words[] = {"begin", "end", "var", "x", "y", ":", ":=", ";", "(", ")", "integer", "string", "if",
                                "then", "else", "while", "do", "for", "to", "1", "2.5", "'s'", "+", "*", "div",
                                "not", "and", "=", "<", "repeat", "until", "case", "of", "..", ",", "procedure",
