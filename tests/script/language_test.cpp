@@ -241,6 +241,8 @@ const Case kBuiltins[] = {
      "1234567.891) + ' ' + FormatFloat('0.##', 2.5) + ' ' + FormatFloat('000', 7) + ' ' + FormatFloat('0', 2.5) + FormatFloat('0.0', -0.25))",
      "3.142 2.00 1,234,567.89 2.5 007 3-0.3\n"},
     {"FormatFloatNegativeZero", "showtext(FormatFloat('0.00', -0.001))", "0.00\n"},
+    {"FormatFloatAtMost18Decimals", "showtext(FormatFloat('0.' + StringOfChar('0', 500), 0.5))",
+     "0.500000000000000000\n"},
     {"Format",
      "showtext(Format('%d points, %.3f m, %s', [12, 1234.5, 'ok']) + '|' + Format('%5d|%-4s|%x|%%', [42, 'ab', 255]) "
      "+ '|' + Format('%.2f', [3]))",

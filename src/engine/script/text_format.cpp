@@ -115,7 +115,9 @@ std::string FormatFloatText(std::string_view format, double v) {
       ++places;
     }
   }
-  const int required = lastZero + 1;
+  // Doubles carry no more than 18 meaningful decimals.
+  places = std::min(places, 18);
+  const int required = std::min(lastZero + 1, places);
   const int optional = places - required;
   int minIntDigits = 0;
   bool group = false;
