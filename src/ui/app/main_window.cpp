@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -33,6 +34,8 @@
 #include "ui/app/icons.h"
 #include "ui/dialogs/error_dialog.h"
 #include "ui/panels/color_button.h"
+#include "ui/panels/point_tab.h"
+#include "ui/panels/properties_panel.h"
 
 namespace tavorin {
 
@@ -70,12 +73,11 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
 
   propertiesDock_ = new QDockWidget("Properties", this);
   propertiesDock_->setObjectName("PanelStandard");
-  auto* pending = new QLabel("The properties of the selected entities appear here.");
-  pending->setWordWrap(true);
-  pending->setMargin(8);
-  propertiesDock_->setWidget(pending);
+  propertiesPanel_ = new PropertiesPanel(session_);
+  propertiesDock_->setWidget(propertiesPanel_);
   addDockWidget(Qt::RightDockWidgetArea, propertiesDock_);
   propertiesDock_->hide();
+  connect(propertiesPanel_->CloseButton(), &QToolButton::clicked, this, [this] { ShowPropertiesPanel(false); });
 
   BuildTabs();
   auto* central = new QWidget(this);
@@ -101,6 +103,7 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     else if (QAction* a = Action(Q(command)); a && a->isEnabled()) a->trigger();
   };
   WireActions();
+  BuildContextMenu();
   qApp->installEventFilter(this);
 }
 
@@ -260,46 +263,64 @@ void MainWindow::BuildToolBars() {
               "selectcircles", "selecttexts", "scale", "rotate", "explode", "restor"});
 
   QToolBar* properties = bar("ToolBarProperties", "Properties");
-  auto* layer = new QComboBox;
+  auto* layer = toolLayer_ = new QComboBox;
   layer->setObjectName("CBLayer");
   layer->setMinimumWidth(140);
   layer->setToolTip("Current layer");
   properties->addWidget(layer);
   add(properties, {"layer"});
-  auto* thickness = new QDoubleSpinBox;
+  auto* thickness = toolThickness_ = new QDoubleSpinBox;
   thickness->setObjectName("FSThickness");
   thickness->setDecimals(4);
   thickness->setRange(0.0001, 0.05);
   thickness->setSingleStep(0.0001);
   thickness->setToolTip("Thickness");
   properties->addWidget(thickness);
-  auto* style = new QComboBox;
+  auto* style = toolStyle_ = new QComboBox;
   style->setObjectName("CBStyle");
   for (const char* s : kLineStyleNames) style->addItem(s);
   style->setToolTip("Style");
   properties->addWidget(style);
-  auto* pen = new ColorButton;
+  auto* pen = toolPenColor_ = new ColorButton;
   pen->setObjectName("ButtonImagePenColor");
   pen->setToolTip("Pen color");
   properties->addWidget(pen);
-  auto* fill = new QComboBox;
+  auto* fill = toolFill_ = new QComboBox;
   fill->setObjectName("CBFill");
   for (const char* f : kFillingNames) fill->addItem(f);
   fill->setToolTip("Fill");
   properties->addWidget(fill);
-  auto* fillColor = new ColorButton;
+  auto* fillColor = toolFillColor_ = new ColorButton;
   fillColor->setObjectName("ButtonImageFillColor");
   fillColor->setToolTip("Fill color");
   properties->addWidget(fillColor);
-  auto* dtm = new QComboBox;
+  auto* dtm = toolDtm_ = new QComboBox;
   dtm->setObjectName("CBDtm");
   dtm->addItems({"Dont use Z", "Use Z"});
   dtm->setToolTip("DTM");
   properties->addWidget(dtm);
   add(properties, {"propertiesdefault"});
-  // The current drawing properties take effect with the command line's drawing commands.
-  for (QWidget* w : std::initializer_list<QWidget*>{layer, thickness, style, pen, fill, fillColor, dtm})
-    w->setEnabled(false);
+  // Each control sets its current drawing property at once; refreshes from the session do not echo back.
+  CurrentProperties& p = session_.properties;
+  connect(layer, &QComboBox::currentIndexChanged, this, [this, layer](int i) {
+    if (refreshing_ || i < 0) return;
+    const std::uint32_t slot = session_.drawing.LayerSlotOfName(S(layer->itemText(i)));
+    if (slot) session_.drawing.CurrentLayer = slot;
+  });
+  connect(thickness, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) {
+    if (!refreshing_) p.CurrentThickness = v;
+  });
+  connect(style, &QComboBox::currentIndexChanged, this, [this, &p](int i) {
+    if (!refreshing_ && i >= 0) p.CurrentStyle = static_cast<std::uint8_t>(i);
+  });
+  connect(pen, &ColorButton::ColorChanged, this, [this](Color c) { session_.SetCurrentPenColor(c); });
+  connect(fill, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!refreshing_ && i >= 0) session_.SetCurrentFillStyle(i);
+  });
+  connect(fillColor, &ColorButton::ColorChanged, this, [this](Color c) { session_.SetCurrentFillColor(c); });
+  connect(dtm, &QComboBox::currentIndexChanged, this, [this, &p](int i) {
+    if (!refreshing_ && i >= 0) p.CurrentUseZ = static_cast<std::uint8_t>(i);
+  });
 }
 
 void MainWindow::BuildStatusBar() {
@@ -340,7 +361,8 @@ void MainWindow::BuildTabs() {
   tabs_->addTab(BuildPendingTab("Positions picked with the position command"), "Position");
   tabs_->addTab(BuildProjectTab(), "Project");
   tabs_->addTab(BuildPendingTab("Named views of the drawing"), "Bookmarks");
-  tabs_->addTab(BuildPendingTab("Name, code, comment, nature, symbol and size of new points"), "Point");
+  pointTab_ = new PointTab(session_);
+  tabs_->addTab(pointTab_, "Point");
   tabs_->addTab(BuildPendingTab("Creating and editing texts"), "Text");
   tabs_->addTab(BuildPendingTab("Labels generated from the entities"), "Labeling");
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -667,15 +689,46 @@ void MainWindow::WireActions() {
     session_.StartCommand("zoomextended");
     session_.StartCommand("select");
   });
-  on("properties", [this] { propertiesDock_->setVisible(Action("properties")->isChecked()); });
-  connect(propertiesDock_, &QDockWidget::visibilityChanged, Action("properties"), &QAction::setChecked);
+  on("properties", [this] { ShowPropertiesPanel(Action("properties")->isChecked()); });
+  connect(propertiesDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    Action("properties")->setChecked(visible);
+    if (visible != session_.panel.Shown) session_.ShowPropertiesPanel(visible);
+  });
+  // The drawing commands; typed or pressed points then build the entity.
+  for (const char* name : {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle"})
+    on(name, [this, command = std::string(name)] { session_.StartCommand(command); });
+  on("deselect", [this] { session_.MIDeselectAllClick(); });
+  on("selectall", [this] { session_.MISelectAllClick(); });
+  on("selectpoints", [this] { session_.MISelectAllOfKindClick(EntityKind::Point); });
+  on("selectlines", [this] { session_.MISelectAllOfKindClick(EntityKind::Line); });
+  on("selectpolygons", [this] { session_.MISelectAllOfKindClick(EntityKind::Polygon); });
+  on("selectcircles", [this] { session_.MISelectAllOfKindClick(EntityKind::Circle); });
+  on("selecttexts", [this] { session_.MISelectAllOfKindClick(EntityKind::Text); });
+  on("copy", [this] { session_.MICopyClick(); });
+  on("paste", [this] {
+    session_.MIPasteClick();
+    commandEdit_->clear();
+  });
+  on("undo", [this] { session_.MIUndoClick(); });
+  on("delete", [this] { session_.MIDeleteClick(); });
+  on("restor", [this] { session_.MIRestorClick(); });
+  on("explode", [this] { session_.MIExplodeClick(); });
+  on("move", [this] { session_.MIMoveClick(); });
+  on("scale", [this] { session_.MIScaleClick(); });
+  on("rotate", [this] { session_.MIRotateClick(); });
+  on("propertiesdefault", [this] { session_.ToolBarPropertiesDefault(); });
   on("about", [this] {
     QMessageBox::about(this, "About Tavorin",
                        "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
   });
   // Entries whose commands come with later versions stay visible and disabled.
+  // Move needs the canvas's press and release; scale and rotate take their
+  // reference point typed as x,y before the factor or angle.
   const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "select", "zoomextended",
-                               "properties", "about"};
+                               "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
+                               "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
+                               "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
+                               "restor", "explode", "scale", "rotate", "propertiesdefault"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }
@@ -696,22 +749,102 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // The window sees the function keys before the focused control.
-  if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+  // The clipboard and undo keys belong to the window, not to the command edit's own text.
+  if (watched == commandEdit_ && event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F3) {
-      session_.SBSnapEnableClick();
-      return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-      commandEdit_->clear();
-      session_.DropUnderConstruction();
-      session_.StartCommand("deselect");
-      session_.StartCommand("select");
+    if (key->modifiers() == Qt::ControlModifier &&
+        (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_Z || key->key() == Qt::Key_A)) {
+      event->ignore();
       return true;
     }
   }
+  // The window sees the function keys before the focused control.
+  if (event->type() == QEvent::KeyPress && isActiveWindow() && FormKeyDown(watched, static_cast<QKeyEvent*>(event)))
+    return true;
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
+  if (key->key() == Qt::Key_F3) {
+    session_.SBSnapEnableClick();
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    commandEdit_->clear();
+    session_.EscapeKey();
+    return true;
+  }
+  // The keys below act once, where the key is delivered to the focused widget.
+  if (watched != QApplication::focusWidget()) return false;
+  if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+      (watched == commandEdit_ || watched == canvas_))
+    return session_.SpaceKey();
+  if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !propertiesDock_->isVisible() &&
+      Action("delete")->isEnabled()) {
+    // Delete still edits a text being typed.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->text().isEmpty()) return false;
+    Action("delete")->trigger();
+    return true;
+  }
+  return false;
+}
+
+void MainWindow::ShowPropertiesPanel(bool shown) {
+  propertiesDock_->setVisible(shown);
+  Action("properties")->setChecked(shown);
+  session_.ShowPropertiesPanel(shown);
+}
+
+void MainWindow::BuildContextMenu() {
+  popupMenu_ = new QMenu(this);
+  popupMenu_->setObjectName("PopupMenu1");
+  auto entry = [this](const char* name, const QString& text, void (Session::*handler)()) {
+    QAction* a = popupMenu_->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, handler] { (session_.*handler)(); });
+    return a;
+  };
+  popupFinish_ = entry("PopupFinishEntity", "Finish", &Session::PopupFinishEntityClick);
+  popupClose_ = entry("PopupCloseEntity", "Close", &Session::PopupCloseEntityClick);
+  popupCancel_ = entry("PopupCancelEntity", "Cancel", &Session::PopupCancelEntityClick);
+  popupRepeat_ = entry("PopupRepeatCommand", "Repeat command", &Session::PopupRepeatCommandClick);
+  popupFinish_->setVisible(false);
+  popupClose_->setVisible(false);
+  popupCancel_->setVisible(false);
+  popupMenu_->addSeparator();
+  QMenu* draw = popupMenu_->addMenu("Draw");
+  for (const char* id : {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"})
+    draw->addAction(Action(id));
+  QMenu* zoom = popupMenu_->addMenu("Zoom");
+  for (const char* id : {"pan", "zoomin", "zoomout", "zoomwindow", "zoomextended"}) zoom->addAction(Action(id));
+  popupMenu_->addSeparator();
+  popupMenu_->addAction(Action("select"));
+  QAction* deselect = popupMenu_->addAction("Deselect All     Esc");
+  deselect->setObjectName("PopupDeselectAll");
+  connect(deselect, &QAction::triggered, Action("deselect"), &QAction::trigger);
+  popupMenu_->addAction(Action("selectall"));
+  popupMenu_->addSeparator();
+  for (const char* id : {"copy", "paste", "move"}) popupMenu_->addAction(Action(id));
+  popupMenu_->addSeparator();
+  QAction* properties = popupMenu_->addAction("Properties");
+  properties->setObjectName("PopupProperties");
+  connect(properties, &QAction::triggered, this, [this] { ShowPropertiesPanel(true); });
+
+  canvas_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(canvas_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PrepareContextMenu();
+    popupMenu_->popup(canvas_->mapToGlobal(at));
+  });
+}
+
+void MainWindow::PrepareContextMenu() {
+  session_.PopupMenu1Popup();
+  const ContextMenuState& m = session_.contextMenu;
+  popupFinish_->setVisible(m.FinishVisible);
+  popupClose_->setVisible(m.CloseVisible);
+  popupCancel_->setVisible(m.CancelVisible);
+  popupRepeat_->setVisible(m.RepeatVisible);
+  popupRepeat_->setText(Q(m.RepeatCaption));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
@@ -854,6 +987,12 @@ void MainWindow::ShowNotification(const std::string& text, int canvasX, int canv
   QToolTip::showText(canvas_->mapToGlobal(QPoint(canvasX, canvasY)), Q(text), canvas_, {}, 5000);
 }
 
+void MainWindow::ShowNotification(const std::string& title, const std::string& text, int canvasX, int canvasY) {
+  ShowNotification(title + "\n\n" + text, canvasX, canvasY);
+}
+
+void MainWindow::RefreshPropertiesPanel() { propertiesPanel_->Refresh(); }
+
 void MainWindow::SetCursor(CursorShape shape) {
   switch (shape) {
     case CursorShape::Arrow: canvas_->setCursor(Qt::ArrowCursor); break;
@@ -880,6 +1019,15 @@ void MainWindow::RefreshDrawingWidgets() {
       if (s == d.CurrentLayer) layers->setCurrentIndex(layers->count() - 1);
     }
   }
+  // The current drawing properties on the tool bar and the Point tab.
+  const CurrentProperties& p = session_.properties;
+  toolThickness_->setValue(p.CurrentThickness);
+  toolStyle_->setCurrentIndex(p.CurrentStyle);
+  toolPenColor_->SetValue(p.CurrentPenColor);
+  toolFill_->setCurrentIndex(p.CurrentFillStyle);
+  toolFillColor_->SetValue(p.CurrentFillColor);
+  toolDtm_->setCurrentIndex(p.CurrentUseZ);
+  pointTab_->Refresh();
   refreshing_ = false;
 }
 

@@ -18,6 +18,7 @@ class QDockWidget;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +31,8 @@ namespace tavorin {
 class CanvasWidget;
 class ColorButton;
 class ErrorDialog;
+class PointTab;
+class PropertiesPanel;
 
 class MainWindow : public QMainWindow, public UiPort {
   Q_OBJECT
@@ -45,6 +48,11 @@ class MainWindow : public QMainWindow, public UiPort {
   QTabWidget* Tabs() const { return tabs_; }
   QLineEdit* CommandEdit() const { return commandEdit_; }
   CanvasWidget* Canvas() const { return canvas_; }
+  PropertiesPanel* Properties() const { return propertiesPanel_; }
+  // The canvas's context menu; PrepareContextMenu runs its popup rules and
+  // shows or hides Finish, Close, Cancel and Repeat.
+  QMenu* ContextMenu() const { return popupMenu_; }
+  void PrepareContextMenu();
   // Start-up once the window has its size: settings, the first drawing.
   void Start(const QString& fileToOpen = {});
 
@@ -61,6 +69,8 @@ class MainWindow : public QMainWindow, public UiPort {
                                        const std::string& initial) override;
   void ShowOpenErrors(const std::string& report) override;
   void ShowNotification(const std::string& text, int canvasX, int canvasY) override;
+  void ShowNotification(const std::string& title, const std::string& text, int canvasX, int canvasY) override;
+  void RefreshPropertiesPanel() override;
   void SetCursor(CursorShape shape) override;
   void Repaint() override;
   void RefreshDrawingWidgets() override;
@@ -96,6 +106,10 @@ class MainWindow : public QMainWindow, public UiPort {
   QWidget* BuildProjectTab();
   QWidget* BuildPendingTab(const QString& what);
   void WireActions();
+  void BuildContextMenu();
+  void ShowPropertiesPanel(bool shown);
+  // Keys the window sees before the focused control; true when taken.
+  bool FormKeyDown(QObject* watched, QKeyEvent* key);
   void ApplyPanelColor();
   void UpdateMouseLabels(int x, int y);
   void OnCommandEnter();
@@ -107,6 +121,22 @@ class MainWindow : public QMainWindow, public UiPort {
   QHash<QString, QAction*> actions_;
   CanvasWidget* canvas_ = nullptr;
   QDockWidget* propertiesDock_ = nullptr;
+  PropertiesPanel* propertiesPanel_ = nullptr;
+  PointTab* pointTab_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  QAction* popupFinish_ = nullptr;
+  QAction* popupClose_ = nullptr;
+  QAction* popupCancel_ = nullptr;
+  QAction* popupRepeat_ = nullptr;
+
+  // Properties tool bar: the current drawing properties
+  QComboBox* toolLayer_ = nullptr;
+  QDoubleSpinBox* toolThickness_ = nullptr;
+  QComboBox* toolStyle_ = nullptr;
+  ColorButton* toolPenColor_ = nullptr;
+  QComboBox* toolFill_ = nullptr;
+  ColorButton* toolFillColor_ = nullptr;
+  QComboBox* toolDtm_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   QLineEdit* commandEdit_ = nullptr;

@@ -45,6 +45,7 @@ void Session::UpdateProperties() {
   if (!panel.Shown) return;
   PropertiesPanelModel m;
   m.Shown = true;
+  m.Generation = panel.Generation + 1;
   for (std::uint32_t s = 1; s <= drawing.LayerCount(); ++s)
     if (!IsDeleted(drawing.CadLayers[s])) m.LayerNames.push_back(drawing.CadLayers[s].Name);
   const EntityCounts counts = drawing.CountSelected();

@@ -12,6 +12,9 @@ namespace tavorin {
 struct PropertiesPanelModel {
   // The window says whether the panel is on screen; nothing is rebuilt while it is hidden.
   bool Shown = false;
+  // Grows with every rebuild from the selection, which also resets the
+  // panel's attribute controls to their first values.
+  int Generation = 0;
   std::vector<std::string> Entries;  // "All (3)", "Point (1)", ..., or "No selection"
   std::string Selector;              // the entry the selector shows
   std::vector<std::string> LayerNames;
