@@ -101,9 +101,20 @@ void ComputeTextBox(double angle, std::int32_t f, std::int32_t g, std::int32_t d
   double bearing = 0;
   if (angle >= 0 && angle <= 90) bearing = 90 - angle;
   else if (angle > 90 && angle <= 360) bearing = 450 - angle;
-  const double b = bearing * std::numbers::pi / 180;
-  const double ux = std::sin(b), uy = -std::cos(b);
-  const double vx = std::sin(b + std::numbers::pi / 2), vy = -std::cos(b + std::numbers::pi / 2);
+  double ux, uy, vx, vy;
+  if (bearing == 90) {  // level text, the common case: exact and without trigonometry
+    ux = 1, uy = 0, vx = 0, vy = 1;
+  } else if (bearing == 0) {
+    ux = 0, uy = -1, vx = 1, vy = 0;
+  } else if (bearing == 270) {
+    ux = -1, uy = 0, vx = 0, vy = -1;
+  } else if (bearing == 180) {
+    ux = 0, uy = 1, vx = -1, vy = 0;
+  } else {
+    const double b = bearing * std::numbers::pi / 180;
+    ux = std::sin(b), uy = -std::cos(b);
+    vx = std::sin(b + std::numbers::pi / 2), vy = -std::cos(b + std::numbers::pi / 2);
+  }
   const double x0 = f, y0 = g;
   const std::int32_t x1 = RoundToPixel(x0 + d * ux), y1 = RoundToPixel(y0 + d * uy);
   const std::int32_t x2 = RoundToPixel(x1 + e * vx), y2 = RoundToPixel(y1 + e * vy);
@@ -227,16 +238,31 @@ void MarkText(TCadText& t, Canvas& canvas, const DrawContext& c) {
   canvas.Line(k[6], k[7], k[0], k[1]);
 }
 
-// ---- Per-kind drawing with the cache already decided --------------------------------
-// `map` says whether this call maps the entity (the view changed, or the entity is
-// not in a store and is mapped at every draw).
+// ---- Per-kind drawing ------------------------------------------------------------------
+// Prepare brings an entity's cache up to date (mapping it while the view
+// changed) and tells whether any of it, selection mark included, may show on
+// the canvas; Paint draws it from its cache. A redraw prepares every entity in
+// store order and paints only those that may show.
 
-void DrawPointImpl(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
-  if (IsDeleted(p) || !IsVisible(p)) return;
-  const double scale = c.Mapping.Scale;
-  const std::int32_t a = std::max<std::int32_t>(1, RoundToPixel(scale * p.Size));
-  const std::int32_t width = PenWidthOf(scale, p.Thickness);
+// Room around a box for grips, the small text-mark circle and pen widths.
+constexpr std::int64_t kMarkMargin = kGripHalf + 2;
+
+std::int32_t SymbolHalfSize(const TCadPoint& p, double scale) {
+  return std::max<std::int32_t>(1, RoundToPixel(scale * p.Size));
+}
+
+bool Prepare(TCadPoint& p, Canvas&, const DrawContext& c) {
+  if (IsDeleted(p) || !IsVisible(p)) return false;
   if (c.ViewChanged) FillCanvasCache(p, c.Mapping);
+  const std::int64_t a = SymbolHalfSize(p, c.Mapping.Scale) + 1;
+  const std::int64_t x = p.CanvasX, y = p.CanvasY;
+  return !Outside(c, x - a, y - a, x + a, y + a, std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
+}
+
+void Paint(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
+  const double scale = c.Mapping.Scale;
+  const std::int32_t a = SymbolHalfSize(p, scale);
+  const std::int32_t width = PenWidthOf(scale, p.Thickness);
   const std::int64_t x = p.CanvasX, y = p.CanvasY;
   if (!Outside(c, x - a - 1, y - a - 1, x + a + 1, y + a + 1, width)) {
     UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
@@ -246,10 +272,15 @@ void DrawPointImpl(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
   if (p.Selected == 1) MarkPoint(p, canvas, c, c.SelectionColor);
 }
 
-void DrawLineImpl(TCadLine& l, Canvas& canvas, const DrawContext& c) {
-  if (IsDeleted(l) || !IsVisible(l)) return;
-  const std::int32_t width = PenWidthOf(c.Mapping.Scale, l.Thickness);
+bool Prepare(TCadLine& l, Canvas&, const DrawContext& c) {
+  if (IsDeleted(l) || !IsVisible(l)) return false;
   if (c.ViewChanged) FillCanvasCache(l, c.Mapping);
+  return !LineOutside(c, l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2,
+                      std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, l.Thickness), kMarkMargin));
+}
+
+void Paint(TCadLine& l, Canvas& canvas, const DrawContext& c) {
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, l.Thickness);
   if (!LineOutside(c, l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, width)) {
     UsePen(canvas, ContrastRules(c.BackgroundColor, l.PenColor), width, l.Style);
     UseBrush(canvas, c.BackgroundColor, FillSolid);
@@ -258,11 +289,17 @@ void DrawLineImpl(TCadLine& l, Canvas& canvas, const DrawContext& c) {
   if (l.Selected == 1) MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
 }
 
-void DrawPolygonImpl(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
-  if (IsDeleted(p) || !IsVisible(p)) return;
-  const std::int32_t width = PenWidthOf(c.Mapping.Scale, p.Thickness);
+bool Prepare(TCadPolygon& p, Canvas&, const DrawContext& c) {
+  if (IsDeleted(p) || !IsVisible(p)) return false;
   // A polygon that never went through a mapped redraw has no cache yet.
   if (c.ViewChanged || p.CanvasPoints.size() != p.VertexCount) FillCanvasCache(p, c.Mapping);
+  const Bounds b = BoundsOf(p.CanvasPoints);
+  return !Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY,
+                  std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
+}
+
+void Paint(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, p.Thickness);
   const Bounds b = BoundsOf(p.CanvasPoints);
   if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, width)) {
     UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
@@ -277,10 +314,21 @@ void DrawPolygonImpl(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
   if (p.Selected == 1) MarkPolygon(p, canvas, c, c.BackgroundColor, c.SelectionColor);
 }
 
-void DrawCircleImpl(TCadCircle& circle, Canvas& canvas, const DrawContext& c) {
-  if (IsDeleted(circle) || !IsVisible(circle)) return;
-  const std::int32_t width = PenWidthOf(c.Mapping.Scale, circle.Thickness);
+// The outline of a hollow, unselected circle that encloses the whole canvas never shows.
+bool CircleShows(const TCadCircle& circle, const DrawContext& c, std::int64_t margin) {
+  const std::int64_t x = circle.CanvasX, y = circle.CanvasY, r = circle.CanvasRadius;
+  if (circle.Filling == FillClear && circle.Selected != 1) return !CircleOutlineOutside(c, x, y, r, margin + 1);
+  return !Outside(c, x - r, y - r, x + r, y + r, margin);
+}
+
+bool Prepare(TCadCircle& circle, Canvas&, const DrawContext& c) {
+  if (IsDeleted(circle) || !IsVisible(circle)) return false;
   if (c.ViewChanged) FillCircleCache(circle, c.Mapping);
+  return CircleShows(circle, c, std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, circle.Thickness), kMarkMargin));
+}
+
+void Paint(TCadCircle& circle, Canvas& canvas, const DrawContext& c) {
+  const std::int32_t width = PenWidthOf(c.Mapping.Scale, circle.Thickness);
   const std::int64_t x = circle.CanvasX, y = circle.CanvasY, r = circle.CanvasRadius;
   const bool hollow = circle.Filling == FillClear;
   const bool outside = hollow ? CircleOutlineOutside(c, x, y, r, width + 1) : Outside(c, x - r, y - r, x + r, y + r, width);
@@ -292,16 +340,26 @@ void DrawCircleImpl(TCadCircle& circle, Canvas& canvas, const DrawContext& c) {
   if (circle.Selected == 1) MarkCircle(circle, canvas, c, c.SelectionColor, false);
 }
 
-void DrawTextImpl(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
-  if (IsDeleted(t) || !IsVisible(t)) return;
+// Texts: the colour substitution, the angle and the box are brought up to date
+// whether the text shows or not. Without a view change the anchor pixel comes
+// from the cached box (no mapping), with one it is mapped.
+bool Prepare(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
+  if (IsDeleted(t) || !IsVisible(t)) return false;
   // The substituted colours stay in the text; the font colour is the pen colour.
   t.PenColor = ContrastRules(c.BackgroundColor, t.PenColor);
   t.FillColor = ContrastRules(c.BackgroundColor, t.FillColor);
   TextGeometry(t, canvas, c, fromCache);
+  const Bounds b = BoundsOfCorners(t.CanvasCorners);
+  return !Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + kMarkMargin);
+}
+bool Prepare(TCadText& t, Canvas& canvas, const DrawContext& c) { return Prepare(t, canvas, c, !c.ViewChanged); }
+
+void Paint(TCadText& t, Canvas& canvas, const DrawContext& c) {
   const std::int32_t* k = t.CanvasCorners;
   const Bounds b = BoundsOfCorners(k);
   const std::int64_t tallest = kMaxTextToCanvas * std::max(c.Width, c.Height);
   if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + 4)) {
+    canvas.SetFont(FontOf(t, c.Mapping.Scale));
     UsePen(canvas, t.PenColor);
     const bool level = t.Angle == 0;
     if (t.Filling != FillClear && level) {
@@ -326,28 +384,28 @@ void DrawTextImpl(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCa
   if (t.Selected == 1) MarkText(t, canvas, c);
 }
 
+template <class T>
+void DrawImpl(T& e, Canvas& canvas, const DrawContext& c) {
+  if (!Prepare(e, canvas, c)) return;
+  Paint(e, canvas, c);
+}
+void DrawPointImpl(TCadPoint& e, Canvas& canvas, const DrawContext& c) { DrawImpl(e, canvas, c); }
+void DrawLineImpl(TCadLine& e, Canvas& canvas, const DrawContext& c) { DrawImpl(e, canvas, c); }
+void DrawPolygonImpl(TCadPolygon& e, Canvas& canvas, const DrawContext& c) { DrawImpl(e, canvas, c); }
+void DrawCircleImpl(TCadCircle& e, Canvas& canvas, const DrawContext& c) { DrawImpl(e, canvas, c); }
+void DrawTextImpl(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
+  if (!Prepare(t, canvas, c, fromCache)) return;
+  Paint(t, canvas, c);
+}
+
 // ---- Layers --------------------------------------------------------------------------
 
 template <class T>
 void DrawKindOfLayer(Store<T>& store, std::int32_t layerId, Canvas& canvas, const DrawContext& c) {
   for (std::uint32_t s = 1; s <= store.Count(); ++s) {
     T& e = store[s];
-    if (e.LayerId != layerId) continue;
-    if constexpr (std::is_same_v<T, TCadText>) DrawTextImpl(e, canvas, c, !c.ViewChanged);
-    else if constexpr (std::is_same_v<T, TCadPoint>) DrawPointImpl(e, canvas, c);
-    else if constexpr (std::is_same_v<T, TCadLine>) DrawLineImpl(e, canvas, c);
-    else if constexpr (std::is_same_v<T, TCadPolygon>) DrawPolygonImpl(e, canvas, c);
-    else DrawCircleImpl(e, canvas, c);
+    if (e.LayerId == layerId) DrawImpl(e, canvas, c);
   }
-}
-
-template <class T>
-void DrawOne(T& e, Canvas& canvas, const DrawContext& c) {
-  if constexpr (std::is_same_v<T, TCadText>) DrawTextImpl(e, canvas, c, !c.ViewChanged);
-  else if constexpr (std::is_same_v<T, TCadPoint>) DrawPointImpl(e, canvas, c);
-  else if constexpr (std::is_same_v<T, TCadLine>) DrawLineImpl(e, canvas, c);
-  else if constexpr (std::is_same_v<T, TCadPolygon>) DrawPolygonImpl(e, canvas, c);
-  else DrawCircleImpl(e, canvas, c);
 }
 
 // Rank of each shown layer id: its position among the shown layers in store order.
@@ -380,38 +438,26 @@ class LayerRanks {
   std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
 
-// The slots of one store grouped by layer rank, store order kept inside each
-// group (a counting sort): one pass over the store whatever the number of layers.
-struct LayerOrder {
-  std::vector<std::uint32_t> Start;  // group r is Slots[Start[r] .. Start[r + 1])
-  std::vector<std::uint32_t> Slots;
-};
-
+// The slots of one store that may show, grouped by layer rank, store order
+// kept inside each group. One sequential pass over the store prepares every
+// entity of a shown layer (caches, text boxes), whatever the number of layers;
+// only what may show is visited again to be painted.
 template <class T>
-LayerOrder GroupByLayer(const Store<T>& store, const LayerRanks& ranks, std::size_t rankCount) {
-  LayerOrder order;
+std::vector<std::vector<std::uint32_t>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCount,
+                                                       Canvas& canvas, const DrawContext& c) {
+  std::vector<std::vector<std::uint32_t>> groups(rankCount);
   const std::uint32_t n = store.Count();
-  std::vector<std::int32_t> rankOf(n);
-  order.Start.assign(rankCount + 1, 0);
   for (std::uint32_t s = 1; s <= n; ++s) {
-    const T& e = store[s];
-    const std::int32_t r = (IsDeleted(e) || !IsVisible(e)) ? -1 : ranks.Of(e.LayerId);
-    rankOf[s - 1] = r;
-    if (r >= 0) ++order.Start[static_cast<std::size_t>(r) + 1];
+    T& e = store[s];
+    const std::int32_t r = ranks.Of(e.LayerId);
+    if (r >= 0 && Prepare(e, canvas, c)) groups[static_cast<std::size_t>(r)].push_back(s);
   }
-  for (std::size_t r = 0; r < rankCount; ++r) order.Start[r + 1] += order.Start[r];
-  order.Slots.resize(order.Start[rankCount]);
-  std::vector<std::uint32_t> next(order.Start.begin(), order.Start.end() - 1);
-  for (std::uint32_t s = 1; s <= n; ++s) {
-    const std::int32_t r = rankOf[s - 1];
-    if (r >= 0) order.Slots[next[static_cast<std::size_t>(r)]++] = s;
-  }
-  return order;
+  return groups;
 }
 
 template <class T>
-void DrawGroup(Store<T>& store, const LayerOrder& order, std::size_t rank, Canvas& canvas, const DrawContext& c) {
-  for (std::uint32_t k = order.Start[rank]; k < order.Start[rank + 1]; ++k) DrawOne(store[order.Slots[k]], canvas, c);
+void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
+  for (std::uint32_t s : slots) Paint(store[s], canvas, c);
 }
 
 void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
@@ -424,26 +470,18 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
     ids.push_back(layer.Id);
   }
   if (ids.empty()) return;
-  if (ids.size() == 1) {
-    DrawKindOfLayer(d.CadPolygons, ids[0], canvas, c);
-    DrawKindOfLayer(d.CadCircles, ids[0], canvas, c);
-    DrawKindOfLayer(d.CadPoints, ids[0], canvas, c);
-    DrawKindOfLayer(d.CadLines, ids[0], canvas, c);
-    DrawKindOfLayer(d.CadTexts, ids[0], canvas, c);
-    return;
-  }
   const LayerRanks ranks(ids);
-  const LayerOrder polygons = GroupByLayer(d.CadPolygons, ranks, ids.size());
-  const LayerOrder circles = GroupByLayer(d.CadCircles, ranks, ids.size());
-  const LayerOrder points = GroupByLayer(d.CadPoints, ranks, ids.size());
-  const LayerOrder lines = GroupByLayer(d.CadLines, ranks, ids.size());
-  const LayerOrder texts = GroupByLayer(d.CadTexts, ranks, ids.size());
+  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c);
+  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c);
+  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c);
+  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c);
+  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c);
   for (std::size_t r = 0; r < ids.size(); ++r) {
-    DrawGroup(d.CadPolygons, polygons, r, canvas, c);
-    DrawGroup(d.CadCircles, circles, r, canvas, c);
-    DrawGroup(d.CadPoints, points, r, canvas, c);
-    DrawGroup(d.CadLines, lines, r, canvas, c);
-    DrawGroup(d.CadTexts, texts, r, canvas, c);
+    PaintGroup(d.CadPolygons, polygons[r], canvas, c);
+    PaintGroup(d.CadCircles, circles[r], canvas, c);
+    PaintGroup(d.CadPoints, points[r], canvas, c);
+    PaintGroup(d.CadLines, lines[r], canvas, c);
+    PaintGroup(d.CadTexts, texts[r], canvas, c);
   }
 }
 

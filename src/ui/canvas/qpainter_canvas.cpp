@@ -19,6 +19,7 @@ constexpr std::int32_t kMaxPenWidth = 1 << 16;
 // Rectangles are cut to this range before Qt sees them (its integer rectangles
 // overflow on spans above 2^31); the part on any real canvas is unchanged.
 constexpr std::int64_t kRectLimit = 1 << 24;
+constexpr std::size_t kMaxCachedExtents = 2'000'000;
 
 std::int32_t ClampRect(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, -kRectLimit, kRectLimit)); }
 
@@ -122,7 +123,10 @@ void QPainterCanvas::SetBackground(bool opaque, Color color) {
 }
 
 void QPainterCanvas::SetFont(const Font& font) {
-  if (font.Name != font_.Name || font.Size != font_.Size || font.Style != font_.Style) fontDirty_ = true;
+  if (font.Name != font_.Name || font.Size != font_.Size || font.Style != font_.Style) {
+    fontDirty_ = true;
+    fontExtents_ = nullptr;
+  }
   font_ = font;
 }
 
@@ -141,17 +145,52 @@ void QPainterCanvas::ApplyFont() {
   f.setStrikeOut(bits.StrikeOut);
   qfont_ = f;
   metrics_ = std::make_unique<QFontMetrics>(qfont_, painter_->device());
+  lastAdvance_ = -1;
   painter_->setFont(qfont_);
 }
 
-QString QPainterCanvas::ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+const QString& QPainterCanvas::ToQString(std::string_view text) {
+  if (text != lastText_) {
+    lastText_.assign(text);
+    lastQText_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    lastAdvance_ = -1;
+  }
+  return lastQText_;
+}
+
+int QPainterCanvas::Advance(const QString& text) {
+  if (&text == &lastQText_ || text == lastQText_) {
+    if (lastAdvance_ < 0) lastAdvance_ = metrics_->horizontalAdvance(lastQText_);
+    return lastAdvance_;
+  }
+  return metrics_->horizontalAdvance(text);
 }
 
 TextExtent QPainterCanvas::MeasureText(std::string_view text) {
+  if (!fontExtents_) {
+    fontKey_.assign(font_.Name);
+    fontKey_ += '\x1f';
+    fontKey_ += std::to_string(font_.Size);
+    fontKey_ += '\x1f';
+    fontKey_ += std::to_string(font_.Style);
+    fontExtents_ = &extentCache_[fontKey_];
+  }
+  if (const auto it = fontExtents_->find(text); it != fontExtents_->end()) return it->second;
+  const TextExtent extent = MeasureUncached(text);
+  if (cachedExtents_ >= kMaxCachedExtents) {
+    extentCache_.clear();
+    cachedExtents_ = 0;
+    fontExtents_ = &extentCache_[fontKey_];
+  }
+  fontExtents_->emplace(std::string(text), extent);
+  ++cachedExtents_;
+  return extent;
+}
+
+TextExtent QPainterCanvas::MeasureUncached(std::string_view text) {
   ApplyFont();
-  const QString q = ToQString(text);
-  const double width = metrics_->horizontalAdvance(q), height = metrics_->height();
+  const QString& q = ToQString(text);
+  const double width = Advance(q), height = metrics_->height();
   if (fontScale_ == 1.0) return TextExtent{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
   return TextExtent{static_cast<std::int32_t>(std::lround(std::min(width * fontScale_, 2e9))),
                     static_cast<std::int32_t>(std::lround(std::min(height * fontScale_, 2e9)))};
@@ -214,37 +253,44 @@ void QPainterCanvas::Polyline(std::span<const CanvasPoint> points) {
 
 void QPainterCanvas::WriteText(std::int32_t x, std::int32_t y, std::string_view text, const QRect* clip) {
   ApplyFont();
-  const QString q = ToQString(text);
-  const QPen pen = painter_->pen();
+  const QString& q = ToQString(text);
   const PenMode mode = appliedMode_;
   UseRasterMode(PenMode::Copy);  // the pen mode never applies to text
-  painter_->setPen(QPen(ToQColor(font_.FontColor)));
-  const bool turned = font_.Orientation % 3600 != 0;
+  if (textPenColor_ != font_.FontColor) {
+    textPenColor_ = font_.FontColor;
+    textPen_ = QPen(ToQColor(font_.FontColor));
+  }
+  const QPen pen = painter_->pen();
+  painter_->setPen(textPen_);
+  if (opaque_) painter_->setBackgroundMode(Qt::TransparentMode);
+  const TextExtent extent = MeasureText(text);
   const int ascent = metrics_->ascent();
+  const bool turned = font_.Orientation % 3600 != 0;
+  // A text whose cell fits its rectangle needs no clip: the common case of a
+  // text written in its own box (italic glyphs may lean out of their cell).
+  if (clip && !turned && clip->contains(QRect(x, y, extent.Width, extent.Height)) && !qfont_.italic()) clip = nullptr;
+  if (clip) painter_->setClipRect(*clip, userClip_ ? Qt::IntersectClip : Qt::ReplaceClip);
   if (!turned && fontScale_ == 1.0) {
-    if (clip) {
-      painter_->save();
-      painter_->setClipRect(*clip, Qt::IntersectClip);
-    }
     if (opaque_) {
-      const QRect cell(x, y, metrics_->horizontalAdvance(q), metrics_->height());
+      const QRect cell(x, y, extent.Width, extent.Height);
       painter_->fillRect(clip ? cell.intersected(*clip) : cell, ToQColor(background_));
     }
-    painter_->setBackgroundMode(Qt::TransparentMode);
     painter_->drawText(QPoint(x, y + ascent), q);
-    painter_->setBackgroundMode(opaque_ ? Qt::OpaqueMode : Qt::TransparentMode);
-    if (clip) painter_->restore();
   } else {
-    painter_->save();
-    if (clip) painter_->setClipRect(*clip, Qt::IntersectClip);
-    painter_->translate(x, y);
-    painter_->rotate(-font_.Orientation / 10.0);  // counter-clockwise on screen
-    if (fontScale_ != 1.0) painter_->scale(fontScale_, fontScale_);
-    if (opaque_) painter_->fillRect(QRectF(0, 0, metrics_->horizontalAdvance(q), metrics_->height()), ToQColor(background_));
-    painter_->setBackgroundMode(Qt::TransparentMode);
+    QTransform turn;
+    turn.translate(x, y);
+    turn.rotate(-font_.Orientation / 10.0);  // counter-clockwise on screen
+    if (fontScale_ != 1.0) turn.scale(fontScale_, fontScale_);
+    painter_->setTransform(turn);
+    if (opaque_) painter_->fillRect(QRectF(0, 0, extent.Width / fontScale_, extent.Height / fontScale_), ToQColor(background_));
     painter_->drawText(QPoint(0, ascent), q);
-    painter_->restore();
+    painter_->resetTransform();
   }
+  if (clip) {
+    if (userClip_) painter_->setClipRect(userClipRect_);
+    else painter_->setClipping(false);
+  }
+  if (opaque_) painter_->setBackgroundMode(Qt::OpaqueMode);
   painter_->setPen(pen);
   UseRasterMode(mode);
 }
@@ -263,9 +309,14 @@ void QPainterCanvas::TextRect(std::int32_t left, std::int32_t top, std::int32_t 
 void QPainterCanvas::SetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   const std::int64_t l = ClampRect(std::min(left, right)), r = ClampRect(std::max(left, right));
   const std::int64_t t = ClampRect(std::min(top, bottom)), b = ClampRect(std::max(top, bottom));
-  painter_->setClipRect(QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)));
+  userClip_ = true;
+  userClipRect_ = QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
+  painter_->setClipRect(userClipRect_);
 }
 
-void QPainterCanvas::ClearClip() { painter_->setClipping(false); }
+void QPainterCanvas::ClearClip() {
+  userClip_ = false;
+  painter_->setClipping(false);
+}
 
 }  // namespace tavorin

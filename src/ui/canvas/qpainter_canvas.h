@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/view/canvas.h"
 
@@ -62,7 +63,9 @@ class QPainterCanvas : public Canvas {
  private:
   void Init(QPaintDevice& device);
   void ApplyFont();
-  QString ToQString(std::string_view text);
+  const QString& ToQString(std::string_view text);
+  int Advance(const QString& text);
+  TextExtent MeasureUncached(std::string_view text);
   // Writes text with its cell's top-left corner at (x, y), optionally cut to `clip`.
   void WriteText(std::int32_t x, std::int32_t y, std::string_view text, const QRect* clip);
   void UseRasterMode(PenMode mode);
@@ -89,7 +92,29 @@ class QPainterCanvas : public Canvas {
   // Fonts taller than the font engine handles are built smaller and drawn scaled up.
   double fontScale_ = 1.0;
 
+  // Measured extents per font (name, size, style) and text: a redraw measures
+  // every text, and the same texts come back at the same sizes redraw after
+  // redraw. Cleared when it grows past kMaxCachedExtents.
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using ExtentMap = std::unordered_map<std::string, TextExtent, StringHash, std::equal_to<>>;
+  std::unordered_map<std::string, ExtentMap, StringHash, std::equal_to<>> extentCache_;
+  ExtentMap* fontExtents_ = nullptr;  // the map of the current font, null until needed
+  std::size_t cachedExtents_ = 0;
+  std::string fontKey_;
+
   QPolygon polygon_;
+  // The last text converted for Qt: measuring and writing a text come in pairs.
+  std::string lastText_;
+  QString lastQText_;
+  int lastAdvance_ = -1;  // of lastQText_ in the current font, -1 when not measured
+  Color textPenColor_ = -1;
+  QPen textPen_;
+  // The clip rectangle set through SetClipRect, restored after clipped text.
+  bool userClip_ = false;
+  QRect userClipRect_;
 };
 
 }  // namespace tavorin
