@@ -288,6 +288,61 @@ const Case kBuiltins[] = {
      "function Max(a, b: integer): integer; begin Result := 99 end;\nbegin showtext(IntToStr(Max(1, 2))) end.",
      "99\n"},
 };
+const Case kArrays[] = {
+    {"ElementsLowHighLength",
+     "var a: array[1..5] of integer; i, s: integer;\nbegin\n  for i := 1 to 5 do a[i] := i * i;\n  for i := Low(a) to "
+     "High(a) do s := s + a[i];\n  showtext(IntToStr(s) + ' ' + IntToStr(Length(a)) + ' ' + IntToStr(a[Low(a) + "
+     "1]))\nend.",
+     "55 5 4\n"},
+    {"ElementsStartEmpty",
+     "var a: array[0..2] of double; s: array[-1..1] of string; b: array[1..2] of boolean;\nbegin showtext(FloatToStr(a[2]) "
+     "+ '[' + s[-1] + ']' + BoolToStr(b[2])) end.",
+     "0[]False\n"},
+    {"StringAndRealElements",
+     "var names: array[0..2] of string; xs: array[0..2] of double;\nbegin\n  names[1] := 'north'; xs[2] := 1.5;\n  "
+     "names[1][1] := 'N';\n  showtext(names[1] + names[1][2] + FloatToStr(xs[2] * 2))\nend.",
+     "Northo3\n"},
+    {"TwoDimensions",
+     "var m: array[1..3, 1..2] of integer; i, j: integer;\nbegin\n  for i := 1 to 3 do for j := 1 to 2 do m[i, j] := i * "
+     "10 + j;\n  showtext(IntToStr(m[3][2]) + ' ' + IntToStr(m[2, 1]) + ' ' + IntToStr(High(m)))\nend.",
+     "32 21 3\n"},
+    {"ArrayOfArrayType",
+     "type TRow = array[1..2] of double; TGrid = array[1..2] of TRow;\nvar g: TGrid;\nbegin g[2][1] := 5; g[1, 2] := 7; "
+     "showtext(FloatToStr(g[2, 1] + g[1][2])) end.",
+     "12\n"},
+    {"TypeAlias", "type TCoord = double; var x: TCoord; begin x := 2; showtext(FloatToStr(x / 4)) end.", "0.5\n"},
+    {"ArraysAsParameters",
+     "type TPts = array[1..3] of double;\nprocedure Fill(var p: TPts; v: double);\nvar i: integer;\nbegin for i := 1 to 3 "
+     "do p[i] := v * i end;\nfunction Sum(const p: TPts): double;\nvar i: integer;\nbegin Result := 0; for i := 1 to 3 "
+     "do Result := Result + p[i] end;\nprocedure Spoil(p: TPts); begin p[1] := 100; showtext(FloatToStr(Sum(p))) "
+     "end;\nvar a: TPts;\nbegin Fill(a, 2); Spoil(a); showtext(FloatToStr(Sum(a))) end.",
+     "110\n12\n"},
+    {"StringArrayParameters",
+     "type TNames = array[1..2] of string;\nprocedure Shout(var n: TNames); begin n[1] := UpperCase(n[1]) end;\nfunction "
+     "Joined(n: TNames): string; begin n[2] := n[2] + '!'; Result := n[1] + ' ' + n[2] end;\nvar a: TNames;\nbegin "
+     "a[1] := 'pt'; a[2] := 'b'; Shout(a); showtext(Joined(a) + ' ' + a[2]) end.",
+     "PT b! b\n"},
+    {"ArrayAssignmentCopies",
+     "var a, b: array[1..2] of integer; s, t: array[1..2] of string;\nbegin b[1] := 1; b[2] := 2; a := b; b[1] := 9; s[1] := "
+     "'x'; t := s; s[1] := 'y';\n showtext(IntToStr(a[1] + a[2]) + t[1]) end.",
+     "3x\n"},
+    {"ElementsAsVarArguments",
+     "procedure Swap(var x, y: integer); var t: integer; begin t := x; x := y; y := t end;\nvar a: array[1..3] of "
+     "integer;\nbegin a[1] := 1; a[2] := 2; Swap(a[1], a[2]); Inc(a[3], 5); Dec(a[3]);\n showtext(IntToStr(a[1]) + "
+     "IntToStr(a[2]) + IntToStr(a[3])) end.",
+     "214\n"},
+    {"LocalArraysInRecursion",
+     "function Walk(n: integer): integer;\nvar mine: array[1..3] of integer;\nbegin\n  mine[1] := n;\n  if n > 0 then "
+     "Result := Walk(n - 1) + mine[1] else Result := 0;\nend;\nbegin showtext(IntToStr(Walk(10))) end.",
+     "55\n"},
+    {"ConstantBounds",
+     "const N = 4; type TV = array[0..N - 1] of integer; var v: TV; i: integer;\nbegin for i := 0 to N - 1 do v[i] := i; "
+     "showtext(IntToStr(v[N - 1]) + IntToStr(Length(TV))) end.",
+     "34\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Arrays, ScriptLanguageTest, ::testing::ValuesIn(kArrays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Builtins, ScriptLanguageTest, ::testing::ValuesIn(kBuiltins),
                          [](const auto& info) { return std::string(info.param.name); });
 

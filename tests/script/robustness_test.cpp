@@ -73,6 +73,19 @@ TEST(ScriptRobustnessTest, CallDepthLimitIsHonoured) {
   EXPECT_NE(r.messages[0].text.find("more than 50 deep"), std::string::npos);
 }
 
+TEST(ScriptRobustnessTest, LocalArraysInEndlessRecursionRunOutOfRoomCleanly) {
+  ScriptLimits limits;
+  limits.maxLocalVariables = 1'000'000;
+  const auto r = RunWithShowText(
+      "procedure P(n: integer);\nvar big: array[1..100000] of double;\nbegin\n  big[n] := n;\n  P(n + 1)\nend;\nbegin P(1) end.",
+      limits);
+  ASSERT_TRUE(r.compiled) << r.messages[0].Display();
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_NE(r.messages[0].text.find("Out of memory for local variables"), std::string::npos) << r.messages[0].Display();
+  EXPECT_EQ(r.messages[0].line, 5);
+}
+
 TEST(ScriptRobustnessTest, DeepParenthesesAreACompileError) {
   const std::string source = "var i: integer; begin i := " + std::string(100'000, '(') + "1" +
                              std::string(100'000, ')') + " end.";
@@ -141,7 +154,8 @@ TEST(ScriptRobustnessTest, BuildingALongTextStaysFast) {
 
 const char* const kSample = R"(program Sample;
 const N = 5; Name = 'pt';
-var i, j: integer; x, y: double; s: string; ok: boolean;
+type TRow = array[1..N] of double;
+var i, j: integer; x, y: double; s: string; ok: boolean; row: TRow;
 function Dist(const x1, y1, x2, y2: double): double;
 begin
   Result := Sqrt(Sqr(x2 - x1) + Sqr(y2 - y1));
@@ -155,7 +169,7 @@ begin
   s := '';
   for i := 1 to N do
   begin
-    x := i * 1.5; y := i div 2;
+    x := i * 1.5; y := i div 2; row[i] := x;
     case i mod 3 of
       0: s := s + 'a';
       1, 2: s := s + Format('%d;', [i]);
@@ -166,7 +180,7 @@ begin
     while j < i do Bump(j, 2);
     repeat Dec(j) until j <= 0;
     ok := (x > y) and not (s = '') or (Pos('a', s) > 0);
-    if ok then showtext(Name + IntToStr(i) + ' ' + FormatFloat('0.00', Dist(0, 0, x, y)))
+    if ok then showtext(Name + IntToStr(i) + ' ' + FormatFloat('0.00', Dist(0, 0, row[i], y)))
     else showtext(UpperCase(Copy(s, 1, 3)));
   end;
 end.
@@ -233,12 +247,13 @@ TEST(ScriptFuzzTest, RandomTokenSoupIsContained) {
   const char* const words[] = {"begin", "end", "var", "x", "y", ":", ":=", ";", "(", ")", "integer", "string", "if",
                                "then", "else", "while", "do", "for", "to", "1", "2.5", "'s'", "+", "*", "div",
                                "not", "and", "=", "<", "repeat", "until", "case", "of", "..", ",", "procedure",
-                               "function", "P", "Result", "exit", "break", "showtext", "IntToStr", "[", "]", "."};
+                               "function", "P", "Result", "exit", "break", "showtext", "IntToStr", "[", "]", ".",
+                               "array", "type", "a", "a[1]", "a[x, y]", "[1..3]", "High(a)"};
   std::mt19937 rng(99);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
   std::uniform_int_distribution<int> length(1, 60);
   for (int k = 0; k < 3000; ++k) {
-    std::string text = "var x, y: integer; s: string;\nbegin\n";
+    std::string text = "var x, y: integer; s: string; a: array[1..3] of integer;\nbegin\n";
     for (int n = length(rng); n > 0; --n) text += std::string(words[pick(rng)]) + " ";
     ExpectContained(text + "\nend.");
   }

@@ -38,6 +38,7 @@ constexpr std::array kBuiltins{
     Entry{"trunc", Builtin::Trunc},       Entry{"int", Builtin::Int},
     Entry{"frac", Builtin::Frac},         Entry{"odd", Builtin::Odd},
     Entry{"min", Builtin::Min},           Entry{"max", Builtin::Max},
+    Entry{"low", Builtin::Low},           Entry{"high", Builtin::High},
 };
 
 [[noreturn]] void Fail(Pos pos, std::string message) { throw CompileError{pos, std::move(message)}; }
@@ -379,6 +380,8 @@ ExprPtr MakeBuiltinCall(Builtin b, const std::string& name, Pos pos, std::vector
       if (b == Builtin::Min) return Node<RealBin<OpMin>>(pos, std::move(x), std::move(y));
       return Node<RealBin<OpMax>>(pos, std::move(x), std::move(y));
     }
+    case Builtin::Low:
+    case Builtin::High: Fail(pos, "'" + name + "' needs an array variable");
     default: break;
   }
   Fail(pos, "'" + name + "' cannot be used here");

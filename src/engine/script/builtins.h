@@ -23,6 +23,7 @@ enum class Builtin : std::uint8_t {
   Length, Copy, Pos, UpperCase, LowerCase, Trim, TrimLeft, TrimRight, Chr, Ord, StringOfChar,
   Abs, Sqr, Sqrt, Sin, Cos, Tan, ArcTan, ArcTan2, Exp, Ln, Power, Pi, DegToRad, RadToDeg,
   Round, Trunc, Int, Frac, Odd, Min, Max,
+  Low, High,  // of arrays; the compiler answers them
 };
 
 std::optional<Builtin> FindBuiltin(std::string_view lowerName);

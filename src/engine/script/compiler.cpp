@@ -35,9 +35,19 @@ std::string TypeMismatch(VType got, VType want) {
   return std::string("Incompatible types: got '") + VTypeName(got) + "', expected '" + VTypeName(want) + "'";
 }
 
+// A declared type: a plain value, or an array of plain values with its index ranges.
+struct TypeDesc {
+  VType elem = VType::Void;
+  Dims dims;
+  std::int64_t count = 0;  // elements; 0 for a plain value
+  bool IsArray() const { return count > 0; }
+  bool SameShape(const TypeDesc& o) const { return elem == o.elem && dims == o.dims; }
+};
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : toks_(Tokenize(text)) { CheckError(); }
+  virtual ~Parser() = default;
 
   Routine ParseStandaloneDeclaration() {
     if (Cur().kind != Tok::KwProcedure && Cur().kind != Tok::KwFunction) Unexpected("'procedure' or 'function'");
@@ -50,7 +60,7 @@ class Parser {
 
  protected:
   const Token& Cur() const { return toks_[i_]; }
-  const Token& Ahead() const { return toks_[std::min(i_ + 1, toks_.size() - 1)]; }
+  const Token& Ahead(std::size_t n = 1) const { return toks_[std::min(i_ + n, toks_.size() - 1)]; }
   const Token& Previous() const { return toks_[i_ > 0 ? i_ - 1 : 0]; }
   void Next() {
     if (i_ + 1 < toks_.size()) ++i_;
@@ -77,13 +87,14 @@ class Parser {
     return t;
   }
 
-  VType ParseType() {
-    if (Cur().kind == Tok::KwArray) Fail(Cur().pos, "Arrays are not supported");
+  // A plain type name; the compiler adds named and array types.
+  virtual TypeDesc ParseType() {
+    if (Cur().kind == Tok::KwArray) Fail(Cur().pos, "Arrays are not supported here");
     if (Cur().kind != Tok::Name) Unexpected("type name");
     const auto t = TypeOfName(Cur().text);
     if (!t) Fail(Cur().pos, "Unknown type '" + Cur().original + "'");
     Next();
-    return *t;
+    return TypeDesc{*t, {}, 0};
   }
 
   // "procedure name(params)" or "function name(params) : type"; the current
@@ -102,11 +113,13 @@ class Parser {
         std::vector<Token> names{ExpectName()};
         while (Accept(Tok::Comma)) names.push_back(ExpectName());
         Expect(Tok::Colon);
-        const VType type = ParseType();
+        const TypeDesc type = ParseType();
         for (const Token& n : names) {
           for (const Param& p : r.params)
             if (p.name == n.text) Fail(n.pos, "Identifier redeclared: '" + n.original + "'");
-          r.params.push_back(Param{n.text, type, byRef, readOnly, 0});
+          // A const array is passed by reference: nothing can change it and nothing is copied.
+          r.params.push_back(
+              Param{n.text, type.elem, byRef || (readOnly && type.IsArray()), readOnly, 0, type.dims, type.count});
         }
         if (Accept(Tok::Semicolon)) continue;
         Expect(Tok::RParen);
@@ -115,7 +128,10 @@ class Parser {
     }
     if (isFunction) {
       Expect(Tok::Colon);
-      r.result = ParseType();
+      const Pos at = Cur().pos;
+      const TypeDesc result = ParseType();
+      if (result.IsArray()) Fail(at, "A function cannot return an array");
+      r.result = result.elem;
     }
   }
 
@@ -126,8 +142,12 @@ class Parser {
 enum class Where : std::uint8_t { Global, Local, Ref };
 
 struct Symbol {
-  enum class Kind : std::uint8_t { Var, Const, Routine, Host } kind = Kind::Var;
-  VType type = VType::Void;
+  enum class Kind : std::uint8_t { Var, Const, Routine, Host, Type } kind = Kind::Var;
+  VType type = VType::Void;  // the element type for arrays
+  Dims dims;                 // arrays (variables and types)
+  std::int64_t count = 0;    // elements of an array, 0 for a plain value
+  bool IsArray() const { return count > 0; }
+  TypeDesc Desc() const { return TypeDesc{type, dims, count}; }
   Where where = Where::Global;
   int slot = 0;
   bool readOnly = false;
@@ -283,6 +303,10 @@ class Compiler : public Parser {
           Next();
           ParseConstSection();
           break;
+        case Tok::KwType:
+          Next();
+          ParseTypeSection();
+          break;
         case Tok::KwProcedure:
         case Tok::KwFunction: ParseRoutine(); break;
         case Tok::KwBegin: declarations = false; break;
@@ -324,18 +348,84 @@ class Compiler : public Parser {
       Fail(name.pos, "Identifier redeclared: '" + name.original + "'");
   }
 
-  Symbol NewVariable(VType type) {
+  // Takes `n` consecutive slots of a counter, within the bound of one frame.
+  static int TakeSlots(int& counter, const int& other, std::int64_t n, Pos pos) {
+    if (counter + other + n > kMaxFrameValues)
+      Fail(pos, "Too many variables: more than " + std::to_string(kMaxFrameValues) + " values in one block");
+    const int slot = counter;
+    counter += static_cast<int>(n);
+    return slot;
+  }
+
+  Symbol NewVariable(const TypeDesc& type, Pos pos) {
     Symbol s;
     s.kind = Symbol::Kind::Var;
-    s.type = type;
+    s.type = type.elem;
+    s.dims = type.dims;
+    s.count = type.count;
+    const std::int64_t n = type.IsArray() ? type.count : 1;
     if (current_) {
       s.where = Where::Local;
-      s.slot = type == VType::Str ? current_->strCount++ : current_->cellCount++;
+      s.slot = type.elem == VType::Str ? TakeSlots(current_->strCount, current_->cellCount, n, pos)
+                                       : TakeSlots(current_->cellCount, current_->strCount, n, pos);
     } else {
       s.where = Where::Global;
-      s.slot = type == VType::Str ? prog_->globalStrs++ : prog_->globalCells++;
+      s.slot = type.elem == VType::Str ? TakeSlots(prog_->globalStrs, prog_->globalCells, n, pos)
+                                       : TakeSlots(prog_->globalCells, prog_->globalStrs, n, pos);
     }
     return s;
+  }
+
+  // A plain type name, a declared type name, or array[lo..hi, ...] of type.
+  TypeDesc ParseType() override {
+    const Pos pos = Cur().pos;
+    if (Accept(Tok::KwArray)) {
+      if (Cur().kind == Tok::KwOf) Fail(Cur().pos, "Open arrays are not supported: give the array its bounds");
+      Expect(Tok::LBracket);
+      Dims dims;
+      do {
+        const std::int64_t lo = ParseConstInt();
+        Expect(Tok::DotDot);
+        const std::int64_t hi = ParseConstInt();
+        if (hi < lo) Fail(pos, "Empty array range");
+        dims.emplace_back(lo, hi);
+      } while (Accept(Tok::Comma));
+      Expect(Tok::RBracket);
+      Expect(Tok::KwOf);
+      const TypeDesc element = ParseType();
+      dims.insert(dims.end(), element.dims.begin(), element.dims.end());
+      std::int64_t count = 1;
+      for (const auto& [lo, hi] : dims) {
+        const std::int64_t length = hi - lo + 1;  // bounds are checked against the limit one by one
+        if (length <= 0 || length > kMaxArrayElements || count * length > kMaxArrayElements)
+          Fail(pos, "Array too large: more than " + std::to_string(kMaxArrayElements) + " elements");
+        count *= length;
+      }
+      return TypeDesc{element.elem, std::move(dims), count};
+    }
+    if (Cur().kind == Tok::Name && !TypeOfName(Cur().text)) {
+      const Symbol* named = Lookup(Cur().text);
+      if (named && named->kind == Symbol::Kind::Type) {
+        Next();
+        return named->Desc();
+      }
+    }
+    return Parser::ParseType();
+  }
+
+  void ParseTypeSection() {
+    do {
+      const Token name = ExpectName();
+      Expect(Tok::Equal);
+      const TypeDesc type = ParseType();
+      Expect(Tok::Semicolon);
+      Symbol s;
+      s.kind = Symbol::Kind::Type;
+      s.type = type.elem;
+      s.dims = type.dims;
+      s.count = type.count;
+      Declare(name, std::move(s));
+    } while (Cur().kind == Tok::Name);
   }
 
   // ---- Declarations ----------------------------------------------------------------
@@ -345,16 +435,17 @@ class Compiler : public Parser {
       std::vector<Token> names{ExpectName()};
       while (Accept(Tok::Comma)) names.push_back(ExpectName());
       Expect(Tok::Colon);
-      const VType type = ParseType();
+      const TypeDesc type = ParseType();
       ExprPtr init;
       if (Cur().kind == Tok::Equal) {
         if (names.size() > 1) Fail(Cur().pos, "Only one variable can be initialized");
+        if (type.IsArray()) Fail(Cur().pos, "An array cannot be initialized");
         Next();
-        init = Coerce(ParseExpr(), type);
+        init = Coerce(ParseExpr(), type.elem);
       }
       Expect(Tok::Semicolon);
       for (const Token& n : names) {
-        Symbol s = NewVariable(type);
+        Symbol s = NewVariable(type, n.pos);
         if (init) initialisers.push_back(MakeAssign(s, std::move(init), n.pos));
         Declare(n, std::move(s));
       }
@@ -365,7 +456,12 @@ class Compiler : public Parser {
     do {
       const Token name = ExpectName();
       std::optional<VType> declared;
-      if (Accept(Tok::Colon)) declared = ParseType();
+      if (Accept(Tok::Colon)) {
+        const Pos at = Cur().pos;
+        const TypeDesc t = ParseType();
+        if (t.IsArray()) Fail(at, "Array constants are not supported");
+        declared = t.elem;
+      }
       Expect(Tok::Equal);
       ExprPtr e = ParseExpr();
       if (declared) e = Coerce(std::move(e), *declared);
@@ -388,7 +484,9 @@ class Compiler : public Parser {
   static bool SameSignature(const Routine& a, const Routine& b) {
     if (a.result != b.result || a.params.size() != b.params.size()) return false;
     for (std::size_t i = 0; i < a.params.size(); ++i)
-      if (a.params[i].type != b.params[i].type || a.params[i].byRef != b.params[i].byRef) return false;
+      if (a.params[i].type != b.params[i].type || a.params[i].byRef != b.params[i].byRef ||
+          a.params[i].dims != b.params[i].dims)
+        return false;
     return true;
   }
 
@@ -416,8 +514,11 @@ class Compiler : public Parser {
     } else {
       auto owned = std::make_unique<Routine>(std::move(header));
       r = owned.get();
-      for (Param& p : r->params)
-        p.slot = (p.byRef || p.type != VType::Str) ? r->cellCount++ : r->strCount++;
+      for (Param& p : r->params) {
+        const std::int64_t n = (p.count > 0 && !p.byRef) ? p.count : 1;  // an array by value is copied in
+        p.slot = (p.byRef || p.type != VType::Str) ? TakeSlots(r->cellCount, r->strCount, n, r->pos)
+                                                   : TakeSlots(r->strCount, r->cellCount, n, r->pos);
+      }
       if (r->result != VType::Void) r->resultSlot = r->result == VType::Str ? r->strCount++ : r->cellCount++;
       prog_->routines.push_back(std::move(owned));
       Symbol s;
@@ -438,6 +539,8 @@ class Compiler : public Parser {
       s.where = p.byRef ? Where::Ref : Where::Local;
       s.slot = p.slot;
       s.readOnly = p.readOnly;
+      s.dims = p.dims;
+      s.count = p.count;
       locals_.emplace(p.name, s);
     }
     if (r->result != VType::Void) {
@@ -459,6 +562,10 @@ class Compiler : public Parser {
         case Tok::KwConst:
           Next();
           ParseConstSection();
+          break;
+        case Tok::KwType:
+          Next();
+          ParseTypeSection();
           break;
         case Tok::KwProcedure:
         case Tok::KwFunction: Fail(Cur().pos, "Nested procedures and functions are not supported");
@@ -572,7 +679,7 @@ class Compiler : public Parser {
     const Token name = ExpectName();
     const Symbol* v = Lookup(name.text);
     if (!v) Fail(name.pos, "Undeclared identifier: '" + name.original + "'");
-    if (v->kind != Symbol::Kind::Var || v->type != VType::Int)
+    if (v->kind != Symbol::Kind::Var || v->type != VType::Int || v->IsArray())
       Fail(name.pos, "The loop variable '" + name.original + "' must be an integer variable");
     if (v->readOnly) Fail(name.pos, "Constant parameter cannot be assigned: '" + name.original + "'");
     const Symbol var = *v;
@@ -676,16 +783,27 @@ class Compiler : public Parser {
         const Symbol var = *sym;
         Next();
         if (var.readOnly) Fail(name.pos, "Constant parameter cannot be assigned: '" + name.original + "'");
-        if (var.type == VType::Str && Cur().kind == Tok::LBracket) {
-          Next();
-          auto s = Make<AssignStrChar>(name.pos);
-          s->target = MakeLValue(var);
-          s->index = Coerce(ParseExpr(), VType::Int);
-          Expect(Tok::RBracket);
+        if (var.IsArray()) {
+          if (Cur().kind != Tok::LBracket) {  // a := b copies a whole array
+            const Pos at = Cur().pos;
+            Expect(Tok::Assign);
+            auto s = Make<CopyArray>(at);
+            s->target = MakeLValue(var);
+            s->source = ParseWholeArray(var.Desc(), false);
+            s->count = var.count;
+            s->strings = var.type == VType::Str;
+            return s;
+          }
+          LValuePtr element = ParseElement(var, name);
+          if (var.type == VType::Str && Cur().kind == Tok::LBracket) return ParseCharAssign(std::move(element), name.pos);
+          const Pos at = Cur().pos;
           Expect(Tok::Assign);
-          s->value = Coerce(ParseExpr(), VType::Str);
+          auto s = Make<AssignAt>(at);
+          s->target = std::move(element);
+          s->e = Coerce(ParseExpr(), var.type);
           return s;
         }
+        if (var.type == VType::Str && Cur().kind == Tok::LBracket) return ParseCharAssign(MakeLValue(var), name.pos);
         const Pos at = Cur().pos;
         Expect(Tok::Assign);
         const int callsBefore = callsParsed_;
@@ -693,6 +811,7 @@ class Compiler : public Parser {
         return MakeAssign(var, std::move(value), at, callsParsed_ == callsBefore);
       }
       case Symbol::Kind::Const: Fail(name.pos, "Constant cannot be assigned: '" + name.original + "'");
+      case Symbol::Kind::Type: Fail(name.pos, "Type name '" + name.original + "' cannot start a statement");
       case Symbol::Kind::Routine:
         if (sym->routine == current_ && current_->result != VType::Void && Ahead().kind == Tok::Assign) {
           Next();
@@ -710,6 +829,96 @@ class Compiler : public Parser {
     Fail(name.pos, "Statement expected");
   }
 
+  // s[i] := 'x' on a string variable or string element; the current token is "[".
+  StmtPtr ParseCharAssign(LValuePtr target, Pos pos) {
+    Next();
+    auto s = Make<AssignStrChar>(pos);
+    s->target = std::move(target);
+    s->index = Coerce(ParseExpr(), VType::Int);
+    Expect(Tok::RBracket);
+    Expect(Tok::Assign);
+    s->value = Coerce(ParseExpr(), VType::Str);
+    return s;
+  }
+
+  template <class A, class SA>
+  static LValuePtr MakeElement(const Symbol& var, Pos pos, ArrayIndex index) {
+    auto e = std::make_unique<ElemLValue<A, SA>>();
+    e->type = var.type;
+    e->slot = var.slot;
+    e->pos = pos;
+    e->index = std::move(index);
+    return e;
+  }
+
+  // The element a[i], a[i, j] or a[i][j] of an array variable; the current
+  // token is "[". `depth` receives the height of the index expressions.
+  LValuePtr ParseElement(const Symbol& var, const Token& name, int* depth = nullptr) {
+    ArrayIndex index;
+    index.dims = var.dims;
+    index.strides.assign(var.dims.size(), 1);
+    for (std::size_t k = var.dims.size(); k-- > 1;)
+      index.strides[k - 1] = index.strides[k] * (var.dims[k].second - var.dims[k].first + 1);
+    const Pos pos = name.pos;
+    Expect(Tok::LBracket);
+    int d = 0;
+    for (;;) {
+      ExprPtr i = Coerce(ParseExpr(), VType::Int);
+      d = std::max(d, i->depth);
+      index.indices.push_back(std::move(i));
+      const bool complete = index.indices.size() == var.dims.size();
+      if (Cur().kind == Tok::Comma) {
+        if (complete) Fail(Cur().pos, "Too many indices for '" + name.original + "'");
+        Next();
+        continue;
+      }
+      Expect(Tok::RBracket);
+      if (complete) break;
+      if (Cur().kind != Tok::LBracket) Fail(Cur().pos, "Not enough indices for '" + name.original + "'");
+      Next();
+    }
+    if (depth) *depth = d;
+    switch (var.where) {
+      case Where::Global: return MakeElement<GlobalAcc, GlobalStrAcc>(var, pos, std::move(index));
+      case Where::Local: return MakeElement<LocalAcc, LocalStrAcc>(var, pos, std::move(index));
+      case Where::Ref: break;
+    }
+    return MakeElement<RefAcc, RefStrAcc>(var, pos, std::move(index));
+  }
+
+  // A whole array variable of the given shape (argument of an array
+  // parameter, right side of an array assignment).
+  LValuePtr ParseWholeArray(const TypeDesc& want, bool writable) {
+    if (Cur().kind != Tok::Name) Fail(Cur().pos, "Array variable expected");
+    const Token t = ExpectName();
+    const Symbol* var = Lookup(t.text);
+    if (!var || var->kind != Symbol::Kind::Var || !var->IsArray() || !var->Desc().SameShape(want))
+      Fail(t.pos, "Incompatible types: an array of the same type expected");
+    if (writable && var->readOnly) Fail(t.pos, "Variable required: '" + t.original + "' cannot be changed");
+    return MakeLValue(*var);
+  }
+
+  // A variable or array element that a var parameter, Inc or Dec can change.
+  LValuePtr ParseWritable(VType want, const std::string& what) {
+    if (Cur().kind != Tok::Name) Fail(Cur().pos, "Variable required for " + what);
+    const Token v = ExpectName();
+    const Symbol* found = Lookup(v.text);
+    if (!found || found->kind != Symbol::Kind::Var || found->readOnly)
+      Fail(v.pos, "Variable required for " + what);
+    const Symbol var = *found;
+    LValuePtr target;
+    if (var.IsArray()) {
+      if (Cur().kind != Tok::LBracket) Fail(Cur().pos, "Array element expected for " + what);
+      target = ParseElement(var, v);
+    } else {
+      target = MakeLValue(var);
+    }
+    if (var.type != want)
+      Fail(v.pos, std::string("Types of actual and formal var parameters must be identical: got '") +
+                      VTypeName(var.type) + "', expected '" + VTypeName(want) + "'");
+    return target;
+  }
+
   StmtPtr ParseBuiltinStatement(Builtin b, const Token& name) {
     switch (b) {
       case Builtin::Inc:
@@ -718,11 +927,7 @@ class Compiler : public Parser {
         auto s = Make<IncInt>(name.pos);
         s->decrement = b == Builtin::Dec;
         Expect(Tok::LParen);
-        const Token v = ExpectName();
-        const Symbol* var = Lookup(v.text);
-        if (!var || var->kind != Symbol::Kind::Var || var->type != VType::Int || var->readOnly)
-          Fail(v.pos, "Integer variable expected");
-        s->target = MakeLValue(*var);
+        s->target = ParseWritable(VType::Int, "'" + name.original + "'");
         if (Accept(Tok::Comma)) s->delta = Coerce(ParseExpr(), VType::Int);
         Expect(Tok::RParen);
         return s;
@@ -761,16 +966,10 @@ class Compiler : public Parser {
         if (args.size() >= params.size()) Fail(Cur().pos, "Too many actual parameters for '" + name.original + "'");
         const Param& p = params[args.size()];
         Arg a;
-        if (p.byRef) {
-          if (Cur().kind != Tok::Name) Fail(Cur().pos, "Variable required for the var parameter '" + p.name + "'");
-          const Token v = ExpectName();
-          const Symbol* var = Lookup(v.text);
-          if (!var || var->kind != Symbol::Kind::Var || var->readOnly)
-            Fail(v.pos, "Variable required for the var parameter '" + p.name + "'");
-          if (var->type != p.type)
-            Fail(v.pos, std::string("Types of actual and formal var parameters must be identical: got '") +
-                            VTypeName(var->type) + "', expected '" + VTypeName(p.type) + "'");
-          a.ref = MakeLValue(*var);
+        if (p.count > 0) {
+          a.ref = ParseWholeArray(TypeDesc{p.type, p.dims, p.count}, p.byRef && !p.readOnly);
+        } else if (p.byRef) {
+          a.ref = ParseWritable(p.type, "the var parameter '" + p.name + "'");
         } else {
           a.value = Coerce(ParseExpr(), p.type);
         }
@@ -812,6 +1011,17 @@ class Compiler : public Parser {
 
   ExprPtr ParseBuiltinExpr(Builtin b, const Token& name) {
     Next();
+    if ((b == Builtin::Low || b == Builtin::High || b == Builtin::Length) && Cur().kind == Tok::LParen &&
+        Ahead().kind == Tok::Name && Ahead(2).kind == Tok::RParen) {
+      const Symbol* a = Lookup(Ahead().text);
+      if (a && (a->kind == Symbol::Kind::Var || a->kind == Symbol::Kind::Type) && a->IsArray()) {
+        const auto [lo, hi] = a->dims.front();
+        Next();
+        Next();
+        Expect(Tok::RParen);
+        return Make<IntConst>(name.pos, b == Builtin::Low ? lo : b == Builtin::High ? hi : hi - lo + 1);
+      }
+    }
     std::vector<ExprPtr> args;
     if (Accept(Tok::LParen) && !Accept(Tok::RParen)) {
       for (;;) {
@@ -1001,9 +1211,12 @@ class Compiler : public Parser {
     }
     switch (sym->kind) {
       case Symbol::Kind::Var: {
+        const Symbol var = *sym;
         Next();
-        return ReadVariable(*sym, name.pos);
+        if (var.IsArray()) return ReadElement(var, name);
+        return ReadVariable(var, name.pos);
       }
+      case Symbol::Kind::Type: Fail(name.pos, "Type name '" + name.original + "' used as a value");
       case Symbol::Kind::Const: {
         Next();
         switch (sym->type) {
@@ -1032,6 +1245,35 @@ class Compiler : public Parser {
     Fail(name.pos, "Expression expected");
   }
 
+  ExprPtr ReadElement(const Symbol& var, const Token& name) {
+    if (Cur().kind != Tok::LBracket) Fail(name.pos, "The array '" + name.original + "' needs an index here");
+    int d = 0;
+    LValuePtr at = ParseElement(var, name, &d);
+    ExprPtr e;
+    switch (var.type) {
+      case VType::Int: e = Make<IntAt>(name.pos, std::move(at)); break;
+      case VType::Real: e = Make<RealAt>(name.pos, std::move(at)); break;
+      case VType::Bool: e = Make<BoolAt>(name.pos, std::move(at)); break;
+      default: e = Make<StrAt>(name.pos, std::move(at)); break;
+    }
+    e->depth = d + 2;
+    e = CheckDepth(std::move(e));
+    return WithCharIndex(std::move(e));
+  }
+
+  // s[i] after a string: its i-th character.
+  ExprPtr WithCharIndex(ExprPtr e) {
+    if (e->type != VType::Str || Cur().kind != Tok::LBracket) return e;
+    const Pos at = Cur().pos;
+    Next();
+    ExprPtr index = Coerce(ParseExpr(), VType::Int);
+    Expect(Tok::RBracket);
+    const int d = std::max(e->depth, index->depth);
+    e = Make<StrIndex>(at, std::move(e), std::move(index));
+    e->depth = d + 1;
+    return CheckDepth(std::move(e));
+  }
+
   ExprPtr ReadVariable(const Symbol& s, Pos pos) {
     ExprPtr e;
     switch (s.type) {
@@ -1041,17 +1283,7 @@ class Compiler : public Parser {
       case VType::Str: e = ReadStrByWhere<StrVar>(s.where, s.slot, pos); break;
       case VType::Void: Fail(pos, "Variable expected");
     }
-    if (s.type == VType::Str && Cur().kind == Tok::LBracket) {
-      const Pos at = Cur().pos;
-      Next();
-      ExprPtr index = Coerce(ParseExpr(), VType::Int);
-      Expect(Tok::RBracket);
-      const int d = index->depth;
-      e = Make<StrIndex>(at, std::move(e), std::move(index));
-      e->depth = d + 1;
-      e = CheckDepth(std::move(e));
-    }
-    return e;
+    return WithCharIndex(std::move(e));
   }
 
   template <class Op>

@@ -16,6 +16,9 @@ namespace tavorin::script {
 // the machine stack, whatever the text.
 inline constexpr int kMaxNesting = 200;
 inline constexpr int kMaxExpressionDepth = 1000;
+// Elements of one array, and values (array elements included) of one block's variables.
+inline constexpr std::int64_t kMaxArrayElements = 1'000'000;
+inline constexpr int kMaxFrameValues = 4'000'000;
 
 using HostList = std::vector<std::unique_ptr<ScriptEngine::HostEntry>>;
 

@@ -21,7 +21,8 @@ constexpr std::array kKeywords{
     Keyword{"not", Tok::KwNot},         Keyword{"of", Tok::KwOf},         Keyword{"or", Tok::KwOr},
     Keyword{"procedure", Tok::KwProcedure}, Keyword{"program", Tok::KwProgram},
     Keyword{"repeat", Tok::KwRepeat},   Keyword{"shl", Tok::KwShl},       Keyword{"shr", Tok::KwShr},
-    Keyword{"then", Tok::KwThen},       Keyword{"to", Tok::KwTo},         Keyword{"until", Tok::KwUntil},
+    Keyword{"then", Tok::KwThen},       Keyword{"to", Tok::KwTo},         Keyword{"type", Tok::KwType},
+    Keyword{"until", Tok::KwUntil},
     Keyword{"uses", Tok::KwUses},       Keyword{"var", Tok::KwVar},       Keyword{"while", Tok::KwWhile},
     Keyword{"xor", Tok::KwXor},
 };

@@ -28,7 +28,7 @@ enum class Tok : std::uint8_t {
   // keywords
   KwAnd, KwArray, KwBegin, KwCase, KwConst, KwDiv, KwDo, KwDownto, KwElse, KwEnd, KwFor,
   KwForward, KwFunction, KwIf, KwMod, KwNot, KwOf, KwOr, KwProcedure, KwProgram, KwRepeat,
-  KwShl, KwShr, KwThen, KwTo, KwUntil, KwUses, KwVar, KwWhile, KwXor,
+  KwShl, KwShr, KwThen, KwTo, KwType, KwUntil, KwUses, KwVar, KwWhile, KwXor,
 };
 
 struct Token {

@@ -103,6 +103,58 @@ std::string StrIndex::EvalStr(Ctx& c) const {
   return std::string(1, text[static_cast<std::size_t>(i - 1)]);
 }
 
+std::int64_t ArrayIndex::Offset(Ctx& c, Pos pos) const {
+  std::int64_t offset = 0;
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    const std::int64_t i = indices[k]->EvalInt(c);
+    const auto [lo, hi] = dims[k];
+    if (i < lo || i > hi)
+      ThrowRunError(pos, "Index " + std::to_string(i) + " out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+    offset += (i - lo) * strides[k];
+  }
+  return offset;
+}
+
+Flow AssignAt::Exec(Ctx& c) const {
+  switch (e->type) {
+    case VType::Int: {
+      const std::int64_t v = e->EvalInt(c);
+      target->CellAddr(c)->i = v;
+      break;
+    }
+    case VType::Real: {
+      const double v = e->EvalReal(c);
+      target->CellAddr(c)->r = v;
+      break;
+    }
+    case VType::Bool: {
+      const bool v = e->EvalBool(c);
+      target->CellAddr(c)->i = v ? 1 : 0;
+      break;
+    }
+    case VType::Str: {
+      std::string v = e->EvalStr(c);
+      *target->StrAddr(c) = std::move(v);
+      break;
+    }
+    case VType::Void: break;
+  }
+  return Flow::Next;
+}
+
+Flow CopyArray::Exec(Ctx& c) const {
+  if (strings) {
+    const std::string* from = source->StrAddr(c);
+    std::string* to = target->StrAddr(c);
+    if (from != to) std::copy(from, from + count, to);
+  } else {
+    const Cell* from = source->CellAddr(c);
+    Cell* to = target->CellAddr(c);
+    if (from != to) std::memmove(static_cast<void*>(to), from, static_cast<std::size_t>(count) * sizeof(Cell));
+  }
+  return Flow::Next;
+}
+
 Flow AssignStrChar::Exec(Ctx& c) const {
   const std::int64_t i = index->EvalInt(c);
   const std::string v = value->EvalStr(c);
@@ -134,6 +186,10 @@ auto UserCall::Invoke(Ctx& c, F&& readResult) const {
                            " deep (endless recursion?)");
   if (used > c.maxStack) ThrowRunError(pos, "Stack overflow: calls nested too deeply (endless recursion?)");
   if (!r->body) ThrowRunError(pos, "'" + r->name + "' is declared forward but never defined");
+  const std::int64_t elements = r->cellCount + r->strCount;
+  if (c.frameElements + elements > c.maxFrameElements)
+    ThrowRunError(pos, "Out of memory for local variables (endless recursion?)");
+  c.frameElements += elements;
 
   CellStack::Mark mark;
   Cell* frame = c.stack.Push(static_cast<std::size_t>(r->cellCount), mark);
@@ -141,6 +197,16 @@ auto UserCall::Invoke(Ctx& c, F&& readResult) const {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const Param& p = r->params[i];
     const Arg& a = args[i];
+    if (p.count > 0 && !p.byRef) {  // an array passed by value is copied into the frame
+      if (p.type == VType::Str) {
+        const std::string* from = a.ref->StrAddr(c);
+        std::copy(from, from + p.count, strs.begin() + p.slot);
+      } else {
+        const Cell* from = a.ref->CellAddr(c);
+        std::memcpy(static_cast<void*>(frame + p.slot), from, static_cast<std::size_t>(p.count) * sizeof(Cell));
+      }
+      continue;
+    }
     if (p.byRef) {
       if (p.type == VType::Str)
         frame[p.slot].sref = a.ref->StrAddr(c);
@@ -163,6 +229,7 @@ auto UserCall::Invoke(Ctx& c, F&& readResult) const {
   ++c.depth;
   r->body->Exec(c);
   --c.depth;
+  c.frameElements -= elements;
   c.frame = savedFrame;
   c.strs = savedStrs;
   auto result = readResult(frame, strs);

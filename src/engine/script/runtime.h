@@ -19,6 +19,8 @@
 namespace tavorin::script {
 
 enum class VType : std::uint8_t { Void, Int, Real, Bool, Str };
+// The index ranges of an array type, outermost first; empty for a plain value.
+using Dims = std::vector<std::pair<std::int64_t, std::int64_t>>;
 const char* VTypeName(VType t);
 ScriptType ToScriptType(VType t);
 
@@ -71,6 +73,9 @@ struct Ctx {
   std::uintptr_t stackBase = 0;
   std::size_t maxStack = 0;
   std::size_t maxString = 0;
+  // Variables held by the frames of the calls in progress, and their bound.
+  std::int64_t frameElements = 0;
+  std::int64_t maxFrameElements = 0;
   CellStack stack;
 };
 
@@ -186,6 +191,52 @@ struct VarLValue final : LValue {
   VarLValue(VType t, int s) : slot(s) { type = t; }
   Cell* CellAddr(Ctx& c) const override { return &A::Get(c, slot); }
   std::string* StrAddr(Ctx& c) const override { return &SA::Get(c, slot); }
+};
+
+// The position of an element in an array from its indices (row by row),
+// refusing an index outside its range.
+struct ArrayIndex {
+  std::vector<ExprPtr> indices;
+  Dims dims;
+  std::vector<std::int64_t> strides;
+  std::int64_t Offset(Ctx& c, Pos pos) const;
+};
+
+template <class A, class SA>
+struct ElemLValue final : LValue {
+  int slot;
+  Pos pos;
+  ArrayIndex index;
+  Cell* CellAddr(Ctx& c) const override {
+    Cell* base = &A::Get(c, slot);
+    return base + index.Offset(c, pos);
+  }
+  std::string* StrAddr(Ctx& c) const override {
+    std::string* base = &SA::Get(c, slot);
+    return base + index.Offset(c, pos);
+  }
+};
+
+// Reads through an address: array elements.
+struct IntAt final : Expr {
+  LValuePtr at;
+  explicit IntAt(LValuePtr a) : at(std::move(a)) { type = VType::Int; }
+  std::int64_t EvalInt(Ctx& c) const override { return at->CellAddr(c)->i; }
+};
+struct RealAt final : Expr {
+  LValuePtr at;
+  explicit RealAt(LValuePtr a) : at(std::move(a)) { type = VType::Real; }
+  double EvalReal(Ctx& c) const override { return at->CellAddr(c)->r; }
+};
+struct BoolAt final : Expr {
+  LValuePtr at;
+  explicit BoolAt(LValuePtr a) : at(std::move(a)) { type = VType::Bool; }
+  bool EvalBool(Ctx& c) const override { return at->CellAddr(c)->i != 0; }
+};
+struct StrAt final : Expr {
+  LValuePtr at;
+  explicit StrAt(LValuePtr a) : at(std::move(a)) { type = VType::Str; }
+  std::string EvalStr(Ctx& c) const override { return *at->StrAddr(c); }
 };
 
 struct IntToReal final : Expr {
@@ -404,10 +455,12 @@ using StmtPtr = std::unique_ptr<Stmt>;
 
 struct Param {
   std::string name;
-  VType type = VType::Void;
+  VType type = VType::Void;  // the element type for an array
   bool byRef = false;
-  bool readOnly = false;  // const parameters
+  bool readOnly = false;  // const parameters (arrays among them are passed by reference)
   int slot = 0;           // cell slot for numbers, booleans and every var parameter; string slot otherwise
+  Dims dims;              // arrays only
+  std::int64_t count = 0;  // elements of an array, 0 for a plain value
 };
 
 struct Routine {
@@ -561,6 +614,19 @@ struct AppendStr final : Stmt {
     target += tail;
     return Flow::Next;
   }
+};
+// Assignment through an address: array elements. The value is evaluated first.
+struct AssignAt final : Stmt {
+  LValuePtr target;
+  ExprPtr e;
+  Flow Exec(Ctx& c) const override;
+};
+// a := b for two arrays of the same shape.
+struct CopyArray final : Stmt {
+  LValuePtr target, source;
+  std::int64_t count = 0;
+  bool strings = false;
+  Flow Exec(Ctx& c) const override;
 };
 // s[i] := 'x'
 struct AssignStrChar final : Stmt {

@@ -84,6 +84,7 @@ bool ScriptEngine::Execute() {
   c.maxDepth = limits_.maxCallDepth;
   c.maxStack = limits_.maxStackBytes;
   c.maxString = limits_.maxStringLength;
+  c.maxFrameElements = limits_.maxLocalVariables;
   c.stackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   bool ok = true;
   try {

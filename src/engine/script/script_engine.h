@@ -46,6 +46,8 @@ struct ScriptLimits {
   std::size_t maxStackBytes = 2u << 20;
   // Longest string a script may build, in bytes.
   std::size_t maxStringLength = 16u << 20;
+  // Variables (array elements included) the calls in progress may hold together.
+  std::int64_t maxLocalVariables = 16'000'000;
 };
 
 namespace script { struct Program; }
