@@ -14,6 +14,7 @@
 #include <malloc.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -36,7 +37,13 @@ void Generate(Drawing& d, std::size_t entities) {
   d.AddFirstLayer();
   for (int i = 1; i < 20; ++i) d.AddLayer("layer " + std::to_string(i), "generated");
   std::mt19937_64 rng(42);
-  std::uniform_real_distribution<double> x(500000, 503000), y(4500000, 4503000), z(100, 300), r(0.1, 20);
+  // Coordinates with 3 decimals, as survey data are.
+  std::uniform_real_distribution<double> ux(500000, 503000), uy(4500000, 4503000), uz(100, 300), ur(0.1, 20);
+  auto mm = [&](std::uniform_real_distribution<double>& u) { return std::round(u(rng) * 1000) / 1000; };
+  auto x = [&](std::mt19937_64&) { return mm(ux); };
+  auto y = [&](std::mt19937_64&) { return mm(uy); };
+  auto z = [&](std::mt19937_64&) { return mm(uz); };
+  auto r = [&](std::mt19937_64&) { return mm(ur); };
   std::uniform_int_distribution<int> layer(1, 20), vertices(5, 20);
   const char* codes[] = {"TREE", "FENCE", "BLDG", "EDGE", "KERB", "MH", "POLE", "WALL"};
   for (std::size_t i = 0; i < entities; ++i) {

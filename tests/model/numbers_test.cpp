@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <random>
 
 #include "engine/model/numbers.h"
 
@@ -19,6 +21,27 @@ TEST(Numbers, FixedNotationNeverUsesExponentOrLocale) {
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
   std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, SixteenDecimalsReadBackExactly) {
+  // Survey-sized values, with few decimals and with full precision, through
+  // every formatting path: what is written reads back as the same double
+  // (the file's 16 decimals carry 17 significant digits from 1 upward).
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> any(-2e7, 2e7);
+  for (int i = 0; i < 200000; ++i) {
+    double v = any(rng);
+    if (i % 3 == 0) v = std::round(v * 1000) / 1000;
+    if (i % 5 == 0) v /= 1e4;
+    if (std::fabs(v) < 1) continue;  // below 1, 16 decimals hold fewer than 17 digits
+    const std::string text = FormatFixed(v, 16);
+    ASSERT_EQ(text.size() - text.find('.') - 1, 16u) << text;
+    ASSERT_EQ(ParseReal(text), v) << text;
+  }
+  EXPECT_EQ(FormatFixed(-500599.046, 16), "-500599.0460000000000000");
+  EXPECT_EQ(FormatFixed(4500249.831, 10), "4500249.8310000000");
+  EXPECT_EQ(FormatFixed(12345678.5, 16), "12345678.5000000000000000");
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.12");  // ties round to even, as the exact expansion says
 }
 
 TEST(Numbers, GeneralNotationIsShortest) {

@@ -128,26 +128,65 @@ bool AtomicTextWriter::Open(const std::string& path) {
     return false;
   }
   failed_ = false;
+  writeErrno_ = 0;
+  stop_ = false;
+  hasBlock_ = false;
   buffer_.clear();
   buffer_.reserve(kFlushSize + 4096);
+  writer_ = std::thread(&AtomicTextWriter::WriterLoop, this);
   return true;
 }
 
+void AtomicTextWriter::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return hasBlock_ || stop_; });
+    if (!hasBlock_) return;
+    lock.unlock();
+    const bool ok = std::fwrite(inFlight_.data(), 1, inFlight_.size(), file_) == inFlight_.size();
+    const int error = ok ? 0 : errno;
+    lock.lock();
+    if (!ok && writeErrno_ == 0) writeErrno_ = error ? error : EIO;
+    inFlight_.clear();
+    hasBlock_ = false;
+    changed_.notify_all();
+  }
+}
+
+void AtomicTextWriter::WaitForWriter() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !hasBlock_; });
+}
+
 void AtomicTextWriter::Flush() {
-  if (!file_ || failed_ || buffer_.empty()) {
+  if (!file_ || buffer_.empty()) {
     buffer_.clear();
     return;
   }
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    failed_ = true;
-    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
-  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !hasBlock_; });
+  inFlight_.swap(buffer_);
+  hasBlock_ = true;
+  changed_.notify_all();
+  lock.unlock();
   buffer_.clear();
+  if (buffer_.capacity() < kFlushSize) buffer_.reserve(kFlushSize + 4096);
 }
 
 bool AtomicTextWriter::Commit() {
   if (!file_) return false;
   Flush();
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !hasBlock_; });
+    stop_ = true;
+    changed_.notify_all();
+  }
+  writer_.join();
+  if (writeErrno_ != 0) {
+    failed_ = true;
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(writeErrno_);
+  }
   if (!failed_ && std::fflush(file_) != 0) {
     failed_ = true;
     error_ = "Can not write the file " + path_ + " : " + SystemErrorText(errno);
@@ -169,6 +208,15 @@ bool AtomicTextWriter::Commit() {
 }
 
 void AtomicTextWriter::Abandon() {
+  if (writer_.joinable()) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !hasBlock_; });
+      stop_ = true;
+      changed_.notify_all();
+    }
+    writer_.join();
+  }
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;

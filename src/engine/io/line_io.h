@@ -7,7 +7,10 @@
 // temporary file beside the target and renames it over the target only when
 // everything was written, so a failed save never destroys the previous file.
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -82,13 +85,26 @@ class AtomicTextWriter {
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;
+  // Hands the filled buffer to the background writer and goes on with an
+  // empty one, so formatting the next block overlaps writing this one.
   void Flush();
+  void WaitForWriter();
+  void WriterLoop();
 
   std::FILE* file_ = nullptr;
   std::string path_, tempPath_;
   std::string buffer_;
   std::string error_;
   bool failed_ = false;
+
+  // The background writer: one block in flight at a time.
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string inFlight_;
+  bool hasBlock_ = false;
+  bool stop_ = false;
+  int writeErrno_ = 0;
 };
 
 // The system's reason for the last failed call, as text.

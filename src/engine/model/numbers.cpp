@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tavorin {
 
@@ -11,14 +12,89 @@ void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
   if (value == 0.0) value = 0.0;          // no "-0.000"
-  std::array<char, 1100> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                 std::chars_format::fixed, decimals);
-  if (ec != std::errc()) {
+  // Fastest path, for the values drawings are made of (survey coordinates with
+  // a few decimals): a whole number r with r / 10^k == value exactly. The
+  // decimal r * 10^-k then reads back as exactly this value.
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                100000000, 1000000000};
+  // The common case of a drawing file (16 decimals, survey-sized values) with
+  // constant divisors, so the compiler turns every division into a multiply.
+  if (decimals >= 9 && std::fabs(value) < 9e6) {
+    const double scaled = value * 1e9;
+    const std::int64_t r = static_cast<std::int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    if (static_cast<double>(r) / 1e9 == value) {
+      const bool negative = r < 0;
+      const std::uint64_t whole = static_cast<std::uint64_t>(negative ? -r : r);
+      char digits[40];
+      char* p = digits;
+      if (negative) *p++ = '-';
+      p = std::to_chars(p, digits + sizeof digits, whole / 1000000000u).ptr;
+      *p++ = '.';
+      std::uint32_t f = static_cast<std::uint32_t>(whole % 1000000000u);
+      for (int i = 8; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + f % 10);
+        f /= 10;
+      }
+      p += 9;
+      for (int i = 9; i < decimals && i < 16; ++i) *p++ = '0';
+      out.append(digits, p);
+      if (decimals > 16) out.append(static_cast<std::size_t>(decimals - 16), '0');
+      return;
+    }
+  }
+  if (std::fabs(value) < 1e15) {
+    // The most decimals that still keep value * 10^k an exact whole-number range.
+    int k = decimals < 9 ? decimals : 9;
+    while (k > 0 && std::fabs(value) * kPow10[k] >= 9e15) --k;
+    const double r = std::nearbyint(value * kPow10[k]);
+    if (r / kPow10[k] == value) {
+      const bool negative = r < 0;
+      const std::uint64_t whole = static_cast<std::uint64_t>(negative ? -r : r);
+      char digits[48];
+      char* p = digits;
+      if (negative) *p++ = '-';
+      p = std::to_chars(p, digits + sizeof digits, whole / kIntPow10[k]).ptr;
+      if (decimals > 0) {
+        *p++ = '.';
+        std::uint64_t f = whole % kIntPow10[k];
+        for (int i = k - 1; i >= 0; --i) {
+          p[i] = static_cast<char>('0' + f % 10);
+          f /= 10;
+        }
+        p += k;
+      }
+      out.append(digits, p);
+      if (decimals > k) out.append(static_cast<std::size_t>(decimals - k), '0');
+      return;
+    }
+  }
+  std::array<char, 1100> buffer;
+  char* const first = buffer.data();
+  char* const limit = first + buffer.size();
+  // Fast path: the shortest text that reads back as the value, padded with
+  // zeros, whenever it has no more decimals than asked for. It denotes the
+  // same decimal number as the rounded expansion would, without the noise
+  // digits of the binary value.
+  auto [end, ec] = std::to_chars(first, limit, value, std::chars_format::fixed);
+  if (ec == std::errc()) {
+    const char* point = static_cast<const char*>(std::memchr(first, '.', static_cast<std::size_t>(end - first)));
+    const int have = point ? static_cast<int>(end - point - 1) : 0;
+    if (have <= decimals) {
+      out.append(first, end);
+      if (decimals > 0) {
+        if (!point) out.push_back('.');
+        out.append(static_cast<std::size_t>(decimals - have), '0');
+      }
+      return;
+    }
+  }
+  auto [end2, ec2] = std::to_chars(first, limit, value, std::chars_format::fixed, decimals);
+  if (ec2 != std::errc()) {
     out += "0";
     return;
   }
-  std::string_view text(buffer.data(), static_cast<size_t>(end - buffer.data()));
+  std::string_view text(first, static_cast<std::size_t>(end2 - first));
   // A negative value that rounds to zero prints as "-0.00": drop the sign.
   if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
     text.remove_prefix(1);
@@ -32,7 +108,7 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 void AppendInt(std::string& out, long long value) {
-  std::array<char, 24> buffer{};
+  std::array<char, 24> buffer;
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   (void)ec;
   out.append(buffer.data(), end);
