@@ -162,7 +162,14 @@ void Session::PropertiesGeometryEnter(int row, const std::string& text) {
     return;
   }
   drawing.DrawingModified = true;
-  *field = *v;
+  if (e == "Text (1)" && row <= 3) {
+    // A text moves with its box, so hit tests agree with it before the next measurement.
+    TCadText* t = FirstSelected(drawing.CadTexts);
+    const double d = *v - *field;
+    t->MoveBy(row == 1 ? d : 0, row == 2 ? d : 0, row == 3 ? d : 0);
+  } else {
+    *field = *v;
+  }
   RedrawDrawing(true);
   FillGeometryRows();
   ui_.RefreshPropertiesPanel();
