@@ -42,7 +42,10 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Always a new file: rewriting a truncated one makes the file system flush it to disk, which is slow.
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }

@@ -364,7 +364,7 @@ class DxfReader {
   }
 
   // SOLID and 3DFACE: up to four corners from the groups 10..13, 20..23, 30..33;
-  // group 33 completes the face.
+  // group 33 completes the face, which needs at least three corners.
   void CornerGroup(int code, std::string_view value) {
     if (Common(code, value, polygon_)) return;
     const std::uint32_t n = polygon_.VertexCount;
@@ -379,6 +379,10 @@ class DxfReader {
       if (!Real(value, z)) return;
       if (n > 0) polygon_.VertexZ[n - 1] = z;
       if (code == 33) {
+        if (n < 3) {
+          kind_ = Kind::None;  // fewer than three corners make no face
+          return;
+        }
         polygon_.Closed = 1;
         if (kind_ == Kind::Solid) {
           polygon_.Filling = FillSolid;
