@@ -30,6 +30,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "engine/session/script_command.h"
 #include "ui/app/canvas_widget.h"
 #include "ui/app/icons.h"
 #include "ui/dialogs/error_dialog.h"
@@ -684,6 +685,7 @@ void MainWindow::WireActions() {
   on("saveas", [this] { session_.MISaveAsClick(); });
   on("quit", [this] { close(); });
   on("info", [this] { session_.InfoCommand(); });
+  on("load", [this] { LoadScriptCommand(session_); });
   on("select", [this] { session_.StartCommand("select"); });
   on("zoomextended", [this] {
     session_.StartCommand("zoomextended");
@@ -728,7 +730,7 @@ void MainWindow::WireActions() {
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
                                "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
                                "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
-                               "restor", "explode", "scale", "rotate", "propertiesdefault"};
+                               "restor", "explode", "scale", "rotate", "propertiesdefault", "load"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }
