@@ -38,12 +38,19 @@ TemporaryEntities Session::Temporaries() {
 }
 
 void Session::RedrawDrawing(bool viewChanged) {
+  ++redrawStamp_;
+  feedback.Clear();
   drawing.DefaultFillColor = settings.BackgroundColor;
   if (canvas_) {
     if (viewChanged) RedrawWithViewChange(drawing, *canvas_, Rendering(), Temporaries());
     else tavorin::RedrawDrawing(drawing, *canvas_, Rendering(), Temporaries());
   }
   drawing.CadPlan.ViewChanged = 0;
+  ui_.Repaint();
+}
+
+void Session::Repaint() {
+  feedback.Clear();
   ui_.Repaint();
 }
 
@@ -175,11 +182,14 @@ void Session::MouseMoved(std::int32_t canvasX, std::int32_t canvasY) {
   mouse.MouseWorldX = m.CanvasToWorldX(canvasX);
   mouse.MouseWorldY = m.CanvasToWorldY(canvasY);
   mouse.MouseWorldZ = drawing.CadPlan.Altitude;
+  mouse.LabelWorldX = mouse.MouseWorldX;
+  mouse.LabelWorldY = mouse.MouseWorldY;
+  mouse.LabelWorldZ = mouse.MouseWorldZ;
 }
 
-std::string Session::LabelXText() const { return "X: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldX); }
-std::string Session::LabelYText() const { return "Y: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldY); }
-std::string Session::LabelZText() const { return "Z: " + FormatCoordinate(drawing.CadPlan, mouse.MouseWorldZ); }
+std::string Session::LabelXText() const { return "X: " + FormatCoordinate(drawing.CadPlan, mouse.LabelWorldX); }
+std::string Session::LabelYText() const { return "Y: " + FormatCoordinate(drawing.CadPlan, mouse.LabelWorldY); }
+std::string Session::LabelZText() const { return "Z: " + FormatCoordinate(drawing.CadPlan, mouse.LabelWorldZ); }
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -423,7 +433,7 @@ void Session::WheelZoom(bool up, std::int32_t canvasX, std::int32_t canvasY) {
   ui_.SetCursor(CursorShape::Hourglass);
   if (ZoomAtCursor(drawing.CadPlan, kWheelZoomFactor, up, wx, wy, canvasWidth_, canvasHeight_, Limits()))
     RedrawDrawing(true);
-  ui_.Repaint();
+  Repaint();
 }
 
 void Session::ZoomExtended() {

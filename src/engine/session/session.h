@@ -16,6 +16,9 @@
 #include "engine/model/drawing.h"
 #include "engine/session/edit/properties_panel.h"
 #include "engine/session/interaction/context_menu.h"
+#include "engine/session/interaction/feedback.h"
+#include "engine/session/interaction/mouse_tools.h"
+#include "engine/session/interaction/spatial_index.h"
 #include "engine/session/ui_port.h"
 #include "engine/view/canvas.h"
 #include "engine/view/renderer.h"
@@ -48,6 +51,8 @@ struct MouseState {
   bool Panning = false;
   double PanAnchorX = 0, PanAnchorY = 0;
   bool OrthoMode = false;
+  // The position the status bar shows: after ortho, before snap.
+  double LabelWorldX = 0, LabelWorldY = 0, LabelWorldZ = 0;
 };
 
 // The properties new entities receive.
@@ -108,6 +113,11 @@ class Session {
   UnderConstruction temp;
   ContextMenuState contextMenu;
   PropertiesPanelModel panel;
+  InteractionState interaction;
+  PositionTabState position;
+  // The transient picture over the bitmap (rubber bands, read-outs, windows,
+  // hover highlight); the canvas widget draws it after the bitmap.
+  FeedbackCanvas feedback;
 
   // ---- Application state ----------------------------------------------------
   std::string Caption;
@@ -119,7 +129,11 @@ class Session {
   // ---- The drawing canvas (the bitmap the window shows) ----------------------
   // The window attaches the bitmap canvas and tells its size; without one the
   // session still works (tests, batch use) and only skips drawing.
-  void AttachCanvas(Canvas* canvas) { canvas_ = canvas; }
+  void AttachCanvas(Canvas* canvas) {
+    canvas_ = canvas;
+    feedback.SetMeasuringCanvas(canvas);
+    pointerIndex_.Invalidate();
+  }
   Canvas* DrawingCanvas() { return canvas_; }
   std::int32_t CanvasWidth() const { return canvasWidth_; }
   std::int32_t CanvasHeight() const { return canvasHeight_; }
@@ -128,6 +142,8 @@ class Session {
   ZoomLimits Limits() const { return ZoomLimits{settings.ZoomMinimum, settings.ZoomMaximum}; }
   // Full redraw of the bitmap (recomputing every cache when `viewChanged`), then repaint.
   void RedrawDrawing(bool viewChanged = false);
+  // Repaint: the canvas shows the bitmap again, without the transient feedback.
+  void Repaint();
   TemporaryEntities Temporaries();
 
   // ---- Lifecycle ---------------------------------------------------------------
@@ -279,6 +295,35 @@ class Session {
   void ToolBarPropertiesDefault();
   void PointPropertiesDefault();
 
+  // ---- Mouse on the canvas ----------------------------------------------------------------
+  // The canvas's events. A click is a left press released over the canvas and
+  // comes before that release; the second press of a double click comes
+  // before the double click (the window assembles this order).
+  void PaintboxMouseDown(MouseButton button, std::int32_t x, std::int32_t y);
+  void PaintboxMouseMove(std::int32_t x, std::int32_t y);
+  void PaintboxMouseUp(MouseButton button, std::int32_t x, std::int32_t y);
+  void PaintboxClick();
+  void PaintboxDblClick();
+  // The ortho button (and F7).
+  void SBOrthoModeClick();
+  // The "Mode selection" combo box and menu.
+  void SetSelectionFilter(const std::string& filter);
+  // The view and measuring commands that wait for the mouse.
+  void MIPanClick();
+  void MIZoomInClick();
+  void MIZoomOutClick();
+  void MIZoomWindowClick();
+  void MIPositionClick();
+  void MIDistanceClick();
+  void MIAreaPointClick();
+  // The Position tab's Clear button; its "Save As .." button (true when written).
+  void SBPositionClearClick();
+  bool SBPositionSaveAsClick();
+  // Snap, hover and grip searches over the drawing as the canvas shows it now.
+  PointerContext Pointer(bool useIndex = true);
+  // The grid that narrows those searches; rebuilt after every redraw.
+  const SpatialIndex& PointerIndex();
+
   // ---- View ---------------------------------------------------------------------------
   // One wheel notch at a canvas pixel: zoom in (up) or out by 1.5 about the mouse.
   void WheelZoom(bool up, std::int32_t canvasX, std::int32_t canvasY);
@@ -347,6 +392,14 @@ class Session {
   void AfterApply();
   // Fills the geometry rows from the first selected entity of the selector's kind.
   void FillGeometryRows();
+  // Mouse tools (mouse_tools.cpp).
+  CursorShape CommandCursor() const;
+  void ApplyOrtho();
+  void DrawMoveFeedback(std::int32_t eventX, std::int32_t eventY, CursorShape& cursor);
+  void AreaPress();
+  void TextPress();
+  void DrawTextPreview(std::int32_t x, std::int32_t y);
+  Corner MouseCorner(std::int32_t x, std::int32_t y) const;
 
   UiPort& ui_;
   std::string folder_;
@@ -355,6 +408,9 @@ class Session {
   // The file this drawing was last written to or opened from by this program:
   // automatic save replaces only that file (or a file that does not exist).
   std::string ownedPath_;
+  // Counts the redraws: the pointer index is rebuilt when it changed.
+  std::uint64_t redrawStamp_ = 1;
+  SpatialIndex pointerIndex_;
 };
 
 }  // namespace tavorin

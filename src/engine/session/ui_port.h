@@ -11,7 +11,11 @@ namespace tavorin {
 
 enum class Answer { Yes, No, Cancel };
 
-enum class CursorShape { Arrow, Cross, Hourglass, Hand, SizeAll, Text };
+// The cursor roles of the canvas: the arrow, the cross for picking points,
+// the hourglass during long operations, the hand while panning, size-all and
+// the diagonal size cursor over grips, the I-beam for placing texts, the up
+// arrow after a snap, and the drag cursor of the zoom and selection windows.
+enum class CursorShape { Arrow, Cross, Hourglass, Hand, SizeAll, Text, UpArrow, SizeNWSE, Drag };
 
 struct FileDialogSpec {
   std::string Title;            // "Open", "Save As .."
@@ -60,6 +64,12 @@ class UiPort {
   virtual void RefreshPropertiesPanel() {}
   // Bring the "Command" tab to the front.
   virtual void ShowCommandTab() = 0;
+  // Bring the "Position" tab to the front.
+  virtual void ShowPositionTab() {}
+  // The Position tab's fields or list changed (Session::position): show them.
+  virtual void RefreshPositionTab() {}
+  // The mouse is over the canvas: typing goes to the command line.
+  virtual void FocusCommandLine() {}
   // Start (minutes > 0) or stop (0) the automatic-save timer.
   virtual void SetAutomaticSaveTimer(int minutes) = 0;
 };

@@ -38,7 +38,7 @@ bool IsSingleEntry(const std::string& e) {
 void Session::ShowPropertiesPanel(bool shown) {
   panel.Shown = shown;
   if (shown) UpdateProperties();
-  else ui_.Repaint();
+  else Repaint();
 }
 
 void Session::UpdateProperties() {

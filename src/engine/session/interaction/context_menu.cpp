@@ -72,13 +72,13 @@ void Session::PopupFinishEntityClick() {
     temp.TempLine.reset();
     command.LineChainCount = 1;
     contextMenu.HideCompletionEntries();
-    ui_.Repaint();
+    Repaint();
     RefreshIfLayerSelected();
   } else if (c == "polyline" && temp.TempPolyline) {
     if (temp.TempPolyline->VertexCount >= 2) AddEntityFromCommand("polyline");
     temp.TempPolyline.reset();
     contextMenu.HideCompletionEntries();
-    ui_.Repaint();
+    Repaint();
     RefreshIfLayerSelected();
   } else if (c == "polygon" && temp.TempPolygon) {
     if (temp.TempPolygon->VertexCount >= 2) {
@@ -88,12 +88,12 @@ void Session::PopupFinishEntityClick() {
     }
     temp.TempPolygon.reset();
     contextMenu.HideCompletionEntries();
-    ui_.Repaint();
+    Repaint();
   } else if ((c == "rectangle2" && temp.TempRectangle2) || (c == "rectangle3" && temp.TempRectangle3)) {
     AddEntityFromCommand(c);
     (c == "rectangle2" ? temp.TempRectangle2 : temp.TempRectangle3).reset();
     contextMenu.HideCompletionEntries();
-    ui_.Repaint();
+    Repaint();
     RefreshIfLayerSelected();
   }
 }
@@ -107,7 +107,7 @@ void Session::PopupCloseEntityClick() {
     temp.TempLine->Z2 = command.LineChainStartZ;
     AddEntityFromCommand("line");
     contextMenu.HideCompletionEntries();
-    ui_.Repaint();
+    Repaint();
     temp.TempLine.reset();
     command.LineChainCount = 1;
     RefreshIfLayerSelected();

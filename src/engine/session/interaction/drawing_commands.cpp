@@ -78,7 +78,7 @@ void Session::DrawUnderConstruction() {
       if (*p) Draw(**p, *canvas_, context);
     if (temp.TempCircle) Draw(*temp.TempCircle, *canvas_, context);
   }
-  ui_.Repaint();
+  Repaint();
 }
 
 bool Session::AddEntityFromCommand(const std::string& kind) {
@@ -197,7 +197,7 @@ void Session::PointStep(InputSource source) {
   } else {
     Say(name + " : entity is not added");
   }
-  ui_.Repaint();
+  Repaint();
 }
 
 void Session::LineStep(InputSource source) {
@@ -209,7 +209,7 @@ void Session::LineStep(InputSource source) {
     temp.TempLine->Y2 = command.InputY;
     temp.TempLine->Z2 = command.InputZ;
     AddEntityFromCommand("line");  // a zero-length segment is silently left out
-    ui_.Repaint();
+    Repaint();
     ++command.LineChainCount;
     if (command.LineChainCount > 2) contextMenu.CloseVisible = true;
     RefreshIfLayerSelected();
@@ -367,7 +367,7 @@ void Session::CircleStep(InputSource source) {
       temp.TempCircle->SetRadiusThrough(command.InputX, command.InputY);
     }
     AddEntityFromCommand("circle");
-    ui_.Repaint();
+    Repaint();
     temp.TempCircle.reset();
     RefreshIfLayerSelected();
   } else {
@@ -414,7 +414,7 @@ void Session::ScaleRotateStep() {
   }
   if (changed > 0) RedrawDrawing(true);
   UpdateProperties();
-  ui_.Repaint();
+  Repaint();
 }
 
 }  // namespace tavorin

@@ -27,7 +27,7 @@ void Session::MIDeselectAllClick() {
   temp.TempArea.reset();
   ui_.SetCursor(CursorShape::Hourglass);
   StartCommand("deselect");  // its switch deselects
-  ui_.Repaint();
+  Repaint();
   StartCommand("select");
   UpdateProperties();
   ui_.SetCursor(CursorShape::Arrow);

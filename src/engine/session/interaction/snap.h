@@ -1,0 +1,92 @@
+#pragma once
+// Snap: moves the mouse point onto a characteristic point of the drawing near
+// the cursor (a point entity, a line end or vertex, a midpoint, an
+// intersection, a circle centre), and the geometric tests that snap and the
+// hover test share.
+//
+// "Near" is a square window of half-side SnapTolerance pixels around the
+// mouse pixel, bounds included. The cached canvas points of the entities are
+// compared for points, ends, midpoints and centres; segments and circles are
+// mapped with the current view. Within a kind the first candidate in store
+// order wins; the kinds run in a fixed order and each starts from where the
+// previous one left the mouse, so the last kind that hits decides.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/canvas_mapping.h"
+#include "engine/model/drawing.h"
+#include "engine/session/interaction/spatial_index.h"
+
+namespace tavorin {
+
+struct MouseState;
+struct Settings;
+
+// What the pointer searches work on: the drawing, the mouse (read and
+// moved), the view, the tolerance, the reference point and, when available,
+// the index that narrows the scans.
+struct PointerContext {
+  Drawing& drawing;
+  MouseState& mouse;
+  CanvasMapping mapping;
+  double tolerance = 10;
+  const TCadPoint* referencePoint = nullptr;
+  const SpatialIndex* index = nullptr;
+
+  bool Near(double px, double py) const;
+  // The slots of `kind` a search must try, in store order: the index's
+  // candidates when it covers the tolerance square, otherwise every slot.
+  const std::vector<std::uint32_t>* Candidates(IndexKind kind, std::vector<std::uint32_t>& scratch) const;
+};
+
+// Runs `f(slot)` over the candidates of `kind` (1..count without an index)
+// until it returns true; true when it did.
+template <class F>
+bool ForEachCandidate(const PointerContext& c, IndexKind kind, std::uint32_t count, F&& f) {
+  std::vector<std::uint32_t> scratch;
+  if (const std::vector<std::uint32_t>* slots = c.Candidates(kind, scratch)) {
+    for (std::uint32_t s : *slots)
+      if (s >= 1 && s <= count && f(s)) return true;
+    return false;
+  }
+  for (std::uint32_t s = 1; s <= count; ++s)
+    if (f(s)) return true;
+  return false;
+}
+
+// Eligible: not deleted and visible (and, for lines and polygons, complete).
+template <class T>
+bool Eligible(const T& e) {
+  return IsActive(e) && !IsDeleted(e) && IsVisible(e);
+}
+
+// ---- Geometry ---------------------------------------------------------------------
+// The point of the segment closest to the mouse drawing point has a near pixel.
+bool NearSegment(const PointerContext& c, double x1, double y1, double x2, double y2);
+// The infinite line through the two points meets the circle at a point whose
+// pixel is near; the first such root becomes MouseWorldX/Y.
+bool LineCircleIntersection(PointerContext& c, double x1, double y1, double x2, double y2, double cx, double cy,
+                            double r);
+// The 45-degree line through the mouse drawing point meets the circle near the
+// cursor (and, like every accepted root, moves MouseWorldX/Y onto it).
+bool NearCircle(PointerContext& c, const TCadCircle& circle);
+// Two circles meet at a point with a near pixel (which becomes MouseWorldX/Y).
+bool CircleCircleIntersection(PointerContext& c, const TCadCircle& a, const TCadCircle& b);
+// The segment test of the intersection snap (touching counts); on success the
+// crossing point (P3 for overlapping collinear segments) is written to x, y.
+bool SegmentIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                         double& x, double& y);
+
+// ---- The five kinds ---------------------------------------------------------------------
+bool SnapToPoint(PointerContext& c);
+bool SnapToEndpoint(PointerContext& c);
+bool SnapToMidpoint(PointerContext& c);
+// Only MouseWorldX and MouseWorldY move; the pixel and Z keep their values.
+bool SnapToIntersection(PointerContext& c);
+bool SnapToCenter(PointerContext& c);
+
+// The kinds switched on in `settings`, in their order; true when any hit.
+bool RunSnap(PointerContext& c, const Settings& settings);
+
+}  // namespace tavorin

@@ -1,0 +1,279 @@
+#include "engine/session/interaction/spatial_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/model/drawing.h"
+
+namespace tavorin {
+
+namespace {
+
+// Room around every filed pixel: the rounding of a mapped point and of a cached one.
+constexpr double kRound = 2.0;
+// Segments are sampled at this step; each sample files the box that covers
+// the stretch up to the next one.
+constexpr double kStep = SpatialIndex::kCell / 2.0;
+constexpr std::size_t kMaxExtra = 4096;
+
+// The cells an entity is filed in, each once: `mark` holds, per cell, the
+// last slot filed there.
+struct CellSink {
+  std::int32_t Columns = 0, Rows = 0;
+  double Left = 0, Top = 0;  // pixel position of cell (0, 0)
+  std::vector<std::uint32_t>* Mark = nullptr;
+  std::uint32_t Slot = 0;
+  std::vector<std::uint32_t>* Count = nullptr;  // first pass: cells' counts
+  std::vector<std::uint32_t>* Next = nullptr;   // second pass: next free entry per cell
+  std::vector<std::uint32_t>* Slots = nullptr;
+
+  void Cell(std::int32_t c, std::int32_t r) {
+    const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(Columns) + static_cast<std::size_t>(c);
+    if ((*Mark)[i] == Slot) return;
+    (*Mark)[i] = Slot;
+    if (Count) ++(*Count)[i];
+    else (*Slots)[(*Next)[i]++] = Slot;
+  }
+  // Every cell that meets the box [x - h, x + h] x [y - h, y + h].
+  void Box(double x, double y, double h) {
+    const double c0 = std::floor((x - h - Left) / SpatialIndex::kCell), c1 = std::floor((x + h - Left) / SpatialIndex::kCell);
+    const double r0 = std::floor((y - h - Top) / SpatialIndex::kCell), r1 = std::floor((y + h - Top) / SpatialIndex::kCell);
+    if (!(c1 >= 0 && r1 >= 0 && c0 < Columns && r0 < Rows)) return;
+    const std::int32_t ca = static_cast<std::int32_t>(std::max(0.0, c0));
+    const std::int32_t cb = static_cast<std::int32_t>(std::min<double>(Columns - 1, c1));
+    const std::int32_t ra = static_cast<std::int32_t>(std::max(0.0, r0));
+    const std::int32_t rb = static_cast<std::int32_t>(std::min<double>(Rows - 1, r1));
+    for (std::int32_t r = ra; r <= rb; ++r)
+      for (std::int32_t c = ca; c <= cb; ++c) Cell(c, r);
+  }
+  void Pixel(double x, double y) { Box(x, y, kRound); }
+  // Every cell within kRound of the segment.
+  void Segment(double ax, double ay, double bx, double by) {
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by))) return;
+    const double pad = kRound + kStep / 2 + 1;
+    const double xmin = Left - pad, xmax = Left + Columns * static_cast<double>(SpatialIndex::kCell) + pad;
+    const double ymin = Top - pad, ymax = Top + Rows * static_cast<double>(SpatialIndex::kCell) + pad;
+    // Liang-Barsky: only the part inside the grid is sampled.
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    auto clip = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        if (r > t0) t0 = r;
+      } else {
+        if (r < t0) return false;
+        if (r < t1) t1 = r;
+      }
+      return true;
+    };
+    if (!clip(-dx, ax - xmin) || !clip(dx, xmax - ax) || !clip(-dy, ay - ymin) || !clip(dy, ymax - ay)) return;
+    const double sx = ax + t0 * dx, sy = ay + t0 * dy, ex = ax + t1 * dx, ey = ay + t1 * dy;
+    const double length = std::hypot(ex - sx, ey - sy);
+    const std::int64_t n = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(length / kStep)));
+    const double h = kRound + kStep / 2;
+    for (std::int64_t i = 0; i <= n; ++i) {
+      const double f = static_cast<double>(i) / static_cast<double>(n);
+      Box(sx + (ex - sx) * f, sy + (ey - sy) * f, h);
+    }
+  }
+  // Every cell within kRound of the circle's rim.
+  void Ring(double cx, double cy, double radius) {
+    if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(radius))) return;
+    const double r = std::abs(radius);
+    const double c0 = std::floor((cx - r - kRound - Left) / SpatialIndex::kCell);
+    const double c1 = std::floor((cx + r + kRound - Left) / SpatialIndex::kCell);
+    const double r0 = std::floor((cy - r - kRound - Top) / SpatialIndex::kCell);
+    const double r1 = std::floor((cy + r + kRound - Top) / SpatialIndex::kCell);
+    if (!(c1 >= 0 && r1 >= 0 && c0 < Columns && r0 < Rows)) return;
+    const std::int32_t ca = static_cast<std::int32_t>(std::max(0.0, c0));
+    const std::int32_t cb = static_cast<std::int32_t>(std::min<double>(Columns - 1, c1));
+    const std::int32_t ra = static_cast<std::int32_t>(std::max(0.0, r0));
+    const std::int32_t rb = static_cast<std::int32_t>(std::min<double>(Rows - 1, r1));
+    const double inner = std::max(0.0, r - kRound), outer = r + kRound;
+    for (std::int32_t row = ra; row <= rb; ++row) {
+      const double y0 = Top + row * static_cast<double>(SpatialIndex::kCell), y1 = y0 + SpatialIndex::kCell;
+      const double ny = std::clamp(cy, y0, y1) - cy, fy = std::max(std::abs(y0 - cy), std::abs(y1 - cy));
+      for (std::int32_t col = ca; col <= cb; ++col) {
+        const double x0 = Left + col * static_cast<double>(SpatialIndex::kCell), x1 = x0 + SpatialIndex::kCell;
+        const double nx = std::clamp(cx, x0, x1) - cx, fx = std::max(std::abs(x0 - cx), std::abs(x1 - cx));
+        if (std::hypot(nx, ny) <= outer && std::hypot(fx, fy) >= inner) Cell(col, row);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+template <class Emit>
+void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const {
+  const CanvasMapping& m = mapping_;
+  const auto mx = [&m](double x) { return x * m.Scale + m.OriginX; };
+  const auto my = [&m](double y) { return m.Height - (y * m.Scale + m.OriginY); };
+  switch (kind) {
+    case IndexKind::Point:
+      for (std::uint32_t s = 1; s <= d.PointCount(); ++s) {
+        const TCadPoint& p = d.CadPoints[s];
+        CellSink& sink = emit(s);
+        sink.Pixel(p.CanvasX, p.CanvasY);
+        // The hover test also catches the short tail toward (X - 1, Y - 1).
+        sink.Segment(mx(p.X), my(p.Y), mx(p.X - 1), my(p.Y - 1));
+      }
+      break;
+    case IndexKind::Line:
+      for (std::uint32_t s = 1; s <= d.LineCount(); ++s) {
+        const TCadLine& l = d.CadLines[s];
+        CellSink& sink = emit(s);
+        sink.Pixel(l.CanvasX1, l.CanvasY1);
+        sink.Pixel(l.CanvasX2, l.CanvasY2);
+        sink.Pixel(l.CanvasXM, l.CanvasYM);
+        sink.Segment(mx(l.X1), my(l.Y1), mx(l.X2), my(l.Y2));
+      }
+      break;
+    case IndexKind::Polygon:
+      for (std::uint32_t s = 1; s <= d.PolygonCount(); ++s) {
+        const TCadPolygon& p = d.CadPolygons[s];
+        CellSink& sink = emit(s);
+        const std::size_t n = std::min<std::size_t>(p.VertexCount, p.VertexX.size());
+        const std::vector<CanvasPoint>& k = p.CanvasPoints;
+        if (k.size() == 1) sink.Pixel(k[0].X, k[0].Y);
+        for (std::size_t i = 0; i + 1 < k.size(); ++i) sink.Segment(k[i].X, k[i].Y, k[i + 1].X, k[i + 1].Y);
+        if (k.size() > 2) sink.Segment(k.back().X, k.back().Y, k[0].X, k[0].Y);
+        if (n == 1) sink.Pixel(mx(p.VertexX[0]), my(p.VertexY[0]));
+        for (std::size_t i = 0; i + 1 < n; ++i)
+          sink.Segment(mx(p.VertexX[i]), my(p.VertexY[i]), mx(p.VertexX[i + 1]), my(p.VertexY[i + 1]));
+        if (n > 2) sink.Segment(mx(p.VertexX[n - 1]), my(p.VertexY[n - 1]), mx(p.VertexX[0]), my(p.VertexY[0]));
+      }
+      break;
+    case IndexKind::Circle:
+      for (std::uint32_t s = 1; s <= d.CircleCount(); ++s) {
+        const TCadCircle& c = d.CadCircles[s];
+        CellSink& sink = emit(s);
+        const double x = c.CanvasX, y = c.CanvasY, r = c.CanvasRadius;
+        sink.Pixel(x, y);
+        sink.Pixel(x - r, y);
+        sink.Pixel(x + r, y);
+        sink.Pixel(x, y - r);
+        sink.Pixel(x, y + r);
+        sink.Ring(mx(c.X), my(c.Y), c.Radius * m.Scale);
+      }
+      break;
+    case IndexKind::Text:
+      for (std::uint32_t s = 1; s <= d.TextCount(); ++s) {
+        const TCadText& t = d.CadTexts[s];
+        CellSink& sink = emit(s);
+        const std::int32_t* k = t.CanvasCorners;
+        for (int i = 0; i < 5; ++i) sink.Pixel(k[2 * i], k[2 * i + 1]);
+        sink.Segment((static_cast<double>(k[0]) + k[6]) / 2, (static_cast<double>(k[1]) + k[7]) / 2, (static_cast<double>(k[2]) + k[4]) / 2,
+                     (static_cast<double>(k[3]) + k[5]) / 2);
+      }
+      break;
+  }
+}
+
+void SpatialIndex::Build(const Drawing& d) {
+  columns_ = (width_ + 2 * kMargin + kCell - 1) / kCell;
+  rows_ = (height_ + 2 * kMargin + kCell - 1) / kCell;
+  const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  std::vector<std::uint32_t> mark(cells, 0), count(cells, 0);
+  CellSink sink;
+  sink.Columns = columns_;
+  sink.Rows = rows_;
+  sink.Left = -kMargin;
+  sink.Top = -kMargin;
+  sink.Mark = &mark;
+  for (int k = 0; k < kIndexKinds; ++k) {
+    const IndexKind kind = static_cast<IndexKind>(k);
+    Grid& g = grids_[k];
+    std::fill(mark.begin(), mark.end(), 0);
+    std::fill(count.begin(), count.end(), 0);
+    sink.Count = &count;
+    std::uint32_t last = 0;
+    EmitAll(d, kind, [&](std::uint32_t slot) -> CellSink& {
+      sink.Slot = slot;
+      last = slot;
+      return sink;
+    });
+    g.Start.assign(cells + 1, 0);
+    for (std::size_t i = 0; i < cells; ++i) g.Start[i + 1] = g.Start[i] + count[i];
+    g.Slots.assign(g.Start[cells], 0);
+    std::vector<std::uint32_t> next(g.Start.begin(), g.Start.end() - 1);
+    std::fill(mark.begin(), mark.end(), 0);
+    sink.Count = nullptr;
+    sink.Next = &next;
+    sink.Slots = &g.Slots;
+    EmitAll(d, kind, [&](std::uint32_t slot) -> CellSink& {
+      sink.Slot = slot;
+      return sink;
+    });
+    sink.Next = nullptr;
+    sink.Slots = nullptr;
+    g.Built = last;
+    g.Extra.clear();
+  }
+  built_ = true;
+}
+
+void SpatialIndex::Refresh(const Drawing& d, const CanvasMapping& mapping, std::int32_t width, std::int32_t height,
+                           std::uint64_t stamp) {
+  const bool sameView = mapping.Scale == mapping_.Scale && mapping.OriginX == mapping_.OriginX &&
+                        mapping.OriginY == mapping_.OriginY && mapping.Height == mapping_.Height;
+  const std::uint32_t counts[kIndexKinds] = {d.PointCount(), d.LineCount(), d.PolygonCount(), d.CircleCount(),
+                                             d.TextCount()};
+  bool rebuild = !built_ || stamp != stamp_ || !sameView || width != width_ || height != height_;
+  if (!rebuild) {
+    for (int k = 0; k < kIndexKinds; ++k) {
+      Grid& g = grids_[k];
+      const std::uint32_t known = g.Built + static_cast<std::uint32_t>(g.Extra.size());
+      if (counts[k] < known || counts[k] - known > kMaxExtra - g.Extra.size()) {
+        rebuild = true;
+        break;
+      }
+      for (std::uint32_t s = known + 1; s <= counts[k]; ++s) g.Extra.push_back(s);
+    }
+  }
+  if (!rebuild) return;
+  stamp_ = stamp;
+  mapping_ = mapping;
+  width_ = width;
+  height_ = height;
+  Build(d);
+}
+
+bool SpatialIndex::Covers(std::int32_t x, std::int32_t y, double t) const {
+  if (!built_ || !(t >= 0)) return false;
+  return x - t >= -kMargin && y - t >= -kMargin && x + t < columns_ * kCell - kMargin &&
+         y + t < rows_ * kCell - kMargin;
+}
+
+void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double t,
+                         std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const Grid& g = grids_[static_cast<int>(kind)];
+  const auto cellOf = [](double v) { return static_cast<std::int32_t>(std::floor((v + kMargin) / kCell)); };
+  const std::int32_t c0 = std::max(0, cellOf(x - t - 1)), c1 = std::min(columns_ - 1, cellOf(x + t + 1));
+  const std::int32_t r0 = std::max(0, cellOf(y - t - 1)), r1 = std::min(rows_ - 1, cellOf(y + t + 1));
+  int cellsHit = 0;
+  for (std::int32_t r = r0; r <= r1; ++r) {
+    for (std::int32_t c = c0; c <= c1; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+      if (g.Start[i] == g.Start[i + 1]) continue;
+      ++cellsHit;
+      out.insert(out.end(), g.Slots.begin() + g.Start[i], g.Slots.begin() + g.Start[i + 1]);
+    }
+  }
+  if (cellsHit > 1) {
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  out.insert(out.end(), g.Extra.begin(), g.Extra.end());
+}
+
+std::size_t SpatialIndex::Entries() const {
+  std::size_t n = 0;
+  for (const Grid& g : grids_) n += g.Slots.size() + g.Extra.size();
+  return n;
+}
+
+}  // namespace tavorin

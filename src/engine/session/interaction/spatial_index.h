@@ -1,0 +1,74 @@
+#pragma once
+// SpatialIndex: a grid over the canvas that tells which entities may lie
+// under the mouse, so that snap, the hover test and the grip search look at a
+// handful of entities instead of scanning every store on every mouse move.
+//
+// The index only narrows the search; it never decides. Each entity is filed
+// in every grid cell that any pixel it could be caught by may fall in (its
+// cached canvas points, and its geometry mapped with the current view: the
+// segments, the circle's rim, the short tail of a point), grown by a small
+// margin for rounding. A query returns, per kind, the slots filed in the
+// cells the tolerance square touches, in store order; the caller runs its
+// exact test on them in that order, so the first-found rule of every search
+// is the one of a full scan. Flags (deleted, visible, selected, hover) are not
+// indexed: they are read from the entities at test time.
+//
+// The grid covers the canvas grown by kMargin pixels on each side. A square
+// that leaves it (the mouse dragged outside the canvas, a tolerance beyond
+// the margin) is not answered: the caller scans the stores instead.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/canvas_mapping.h"
+
+namespace tavorin {
+
+class Drawing;
+
+enum class IndexKind : std::uint8_t { Point, Line, Polygon, Circle, Text };
+inline constexpr int kIndexKinds = 5;
+
+class SpatialIndex {
+ public:
+  static constexpr std::int32_t kCell = 32;
+  static constexpr std::int32_t kMargin = 128;
+
+  // Brings the index up to date for the drawing shown with `mapping` on a
+  // canvas of width x height pixels. `stamp` changes whenever entity
+  // positions or canvas caches may have changed (every redraw): the grid is
+  // then rebuilt. Entities appended since the last build are only listed,
+  // and tested at every query, until there are many of them.
+  void Refresh(const Drawing& drawing, const CanvasMapping& mapping, std::int32_t width, std::int32_t height,
+               std::uint64_t stamp);
+  // Drops everything (the next Refresh rebuilds).
+  void Invalidate() { built_ = false; }
+
+  // True when the square of half-side `t` around the pixel (x, y) lies in the grid.
+  bool Covers(std::int32_t x, std::int32_t y, double t) const;
+  // The slots of `kind` that may be caught inside that square, ascending and distinct.
+  void Query(IndexKind kind, std::int32_t x, std::int32_t y, double t, std::vector<std::uint32_t>& out) const;
+
+  // Number of slot entries held (for the benchmark's report).
+  std::size_t Entries() const;
+
+ private:
+  struct Grid {
+    std::vector<std::uint32_t> Start;  // per cell, into Slots; one more than cells
+    std::vector<std::uint32_t> Slots;
+    std::uint32_t Built = 0;           // slots 1..Built are filed
+    std::vector<std::uint32_t> Extra;  // slots appended since
+  };
+  void Build(const Drawing& drawing);
+  template <class Emit>
+  void EmitAll(const Drawing& drawing, IndexKind kind, Emit&& emit) const;
+
+  bool built_ = false;
+  std::uint64_t stamp_ = 0;
+  CanvasMapping mapping_;
+  std::int32_t width_ = 0, height_ = 0;
+  std::int32_t columns_ = 0, rows_ = 0;
+  Grid grids_[kIndexKinds];
+};
+
+}  // namespace tavorin
