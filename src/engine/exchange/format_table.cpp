@@ -23,7 +23,7 @@ ImportReport ImportPointListWith(Drawing& d, const std::string& file, const Exch
   return ImportPointList(d, *layout, o.Separator, file);
 }
 
-ExportReport ExportPointListWith(const Drawing& d, const std::string& file, const ExchangeOptions& o) {
+ExportReport ExportPointListWith(Drawing& d, const std::string& file, const ExchangeOptions& o) {
   const auto layout = PointLayoutOf(o.Layout);
   if (!layout) {
     ExportReport report;
@@ -60,7 +60,7 @@ FormatRow TopconRow(std::string id, std::string format, TopconFormat which, std:
   row.FamilyDefault = familyDefault;
   if (readable)
     row.Import = [which](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportTopcon(d, which, f); };
-  row.Export = [which](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+  row.Export = [which](Drawing& d, const std::string& f, const ExchangeOptions& o) {
     return ExportTopcon(d, o.SelectedOnly, which, f);
   };
   return row;
@@ -76,7 +76,7 @@ FormatRow GsiRow(std::string id, std::string format, GsiWidth width, bool family
   row.ImportFilter = row.ExportFilter = "LEICA " + format + "|*.gsi";
   row.FamilyDefault = familyDefault;
   row.Import = [width](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportGsi(d, width, f); };
-  row.Export = [width](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+  row.Export = [width](Drawing& d, const std::string& f, const ExchangeOptions& o) {
     return ExportGsi(d, o.SelectedOnly, width, f);
   };
   return row;
@@ -118,7 +118,7 @@ FormatTable FormatTable::Standard() {
     row.Extension = ".svg";
     row.ExportFilter = "Scalable Vector Graphics|*.svg";
     row.FamilyDefault = true;
-    row.Export = [](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+    row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
       return ExportSvg(d, o.SelectedOnly, f);
     };
     rows.push_back(std::move(row));
@@ -135,7 +135,7 @@ FormatTable FormatTable::Standard() {
     row.FamilyDefault = true;
     row.CreatesLayers = true;
     row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportDxf(d, f); };
-    row.Export = [](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+    row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
       return ExportDxf(d, o.SelectedOnly, f);
     };
     rows.push_back(std::move(row));
@@ -149,7 +149,7 @@ FormatTable FormatTable::Standard() {
     row.ImportFilter = row.ExportFilter = "SOKKIA SDR 33|*.sdr";
     row.FamilyDefault = true;
     row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportSdr33(d, f); };
-    row.Export = [](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+    row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
       return ExportSdr33(d, o.SelectedOnly, f);
     };
     rows.push_back(std::move(row));
@@ -168,7 +168,7 @@ FormatTable FormatTable::Standard() {
     row.Extension = ".kml";
     row.ExportFilter = "GOOGLE KML 3D POINTS|*.kml";
     row.FamilyDefault = true;
-    row.Export = [](const Drawing& d, const std::string& f, const ExchangeOptions& o) {
+    row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
       return ExportKml(d, o.SelectedOnly, f);
     };
     rows.push_back(std::move(row));
@@ -298,7 +298,7 @@ ImportReport ImportForPage(Drawing& drawing, const FormatRow& row, const std::st
   return report;
 }
 
-PageExport ExportForPage(const Drawing& drawing, const FormatRow& row, const std::string& file,
+PageExport ExportForPage(Drawing& drawing, const FormatRow& row, const std::string& file,
                          const ExchangeOptions& options) {
   PageExport result;
   if (!row.Export) {

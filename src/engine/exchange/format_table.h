@@ -25,7 +25,9 @@ struct ExchangeOptions {
 };
 
 using ImportFunction = std::function<ImportReport(Drawing&, const std::string& file, const ExchangeOptions&)>;
-using ExportFunction = std::function<ExportReport(const Drawing&, const std::string& file, const ExchangeOptions&)>;
+// Writers take the drawing mutable because the image writers draw it, which
+// refreshes the entities' canvas caches; the others only read it.
+using ExportFunction = std::function<ExportReport(Drawing&, const std::string& file, const ExchangeOptions&)>;
 
 struct FormatRow {
   std::string Id;            // the name tavorin-cli takes: "csv", "dxf", "gsi16", "png"...
@@ -86,7 +88,7 @@ struct PageExport {
   ExportReport Report;
   std::string Message;
 };
-PageExport ExportForPage(const Drawing& drawing, const FormatRow& row, const std::string& file,
+PageExport ExportForPage(Drawing& drawing, const FormatRow& row, const std::string& file,
                          const ExchangeOptions& options);
 
 // The pages' own texts.
