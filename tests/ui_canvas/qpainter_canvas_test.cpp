@@ -13,6 +13,8 @@
 namespace tavorin {
 namespace {
 
+constexpr Color kGreen = 0x00FF00;
+
 QRgb Rgb(Color c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QImage Filled(Color background, int w = 120, int h = 80) {
@@ -219,10 +221,14 @@ TEST(QPainterCanvasTest, HugeShapesAroundTheCanvas) {
     canvas.SetBrush(Brush{kBlue, FillSolid});
     canvas.Rectangle(50, -2100000000, 2100000000, 2100000000);
     canvas.Line(-2000000000, 10, 2000000000, 10);
+    canvas.SetBrush(Brush{kGreen, FillSolid});
+    const CanvasPoint wedge[] = {{-2000000000, 95}, {2000000000, 95}, {2000000000, 2000000000}};
+    canvas.Polygon(wedge);
   }
   EXPECT_EQ(image.pixel(20, 50), Rgb(kRed));
   EXPECT_EQ(image.pixel(70, 50), Rgb(kBlue));
   EXPECT_EQ(image.pixel(20, 10), Rgb(kWhite));
+  EXPECT_EQ(image.pixel(60, 97), Rgb(kGreen));
 }
 
 // A small drawing rendered on the bitmap, checked at known pixels.

@@ -544,3 +544,42 @@ TEST(PrinterTest, PrinterOrderPrintableOnlyAndWhiteBecomesBlack) {
 
 }  // namespace
 }  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+TEST(TextGeometryTest, MeasuredAgainOnlyWhenFontSizeStyleAngleOrTextChange) {
+  Drawing d;
+  d.AddFirstLayer();
+  TCadText t = d.NewText();
+  t.X = 100, t.Y = 100, t.Text = "abc", t.Size = 10, t.FixedSize = 1;
+  d.AddText(t);
+  d.CadPlan.ViewChanged = 1;
+  RecordingCanvas canvas(kW, kH);
+  RedrawDrawing(d, canvas, RenderOptions{});
+  const std::size_t first = canvas.MeasureCount();
+  EXPECT_EQ(d.CadTexts[1].CanvasWidth, 30);
+  // A pan keeps the sizes: the box moves without measuring.
+  d.CadPlan.ViewOriginX = 7;
+  RedrawDrawing(d, canvas, RenderOptions{});
+  EXPECT_EQ(canvas.MeasureCount(), first);
+  EXPECT_EQ(d.CadTexts[1].CanvasCorners[0], 107);
+  // Changed by the properties panel without a view change: measured again.
+  d.CadPlan.ViewChanged = 0;
+  d.CadTexts[1].Text = "abcdef";
+  RedrawDrawing(d, canvas, RenderOptions{});
+  EXPECT_EQ(canvas.MeasureCount(), first + 1);
+  EXPECT_EQ(d.CadTexts[1].CanvasWidth, 60);
+  EXPECT_EQ(d.CadTexts[1].CanvasCorners[2], 167);
+  EXPECT_DOUBLE_EQ(d.CadTexts[1].Corners[2], 160);
+  d.CadTexts[1].Size = 20;
+  RedrawDrawing(d, canvas, RenderOptions{});
+  EXPECT_EQ(d.CadTexts[1].CanvasHeight, 40);
+  EXPECT_EQ(d.CadTexts[1].CanvasCorners[1], kH - 100 - 40);
+  const std::size_t measured = canvas.MeasureCount();
+  RedrawDrawing(d, canvas, RenderOptions{});
+  EXPECT_EQ(canvas.MeasureCount(), measured);
+}
+
+}  // namespace
+}  // namespace tavorin

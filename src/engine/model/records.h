@@ -224,6 +224,9 @@ struct TCadText {
   std::int32_t CanvasWidth = 0, CanvasHeight = 0;
   std::int32_t PrintCorners[10] = {};
   std::int32_t PrintWidth = 0, PrintHeight = 0;
+  // Transient: a fingerprint of what the cached text box was computed from
+  // (font, size, style, angle, text), so a redraw re-measures only what changed.
+  std::uint64_t GeometryKey = 0;
 
   void MoveBy(double dx, double dy, double dz);
   // The angle brought into [0, 360) by adding 360 while negative.

@@ -141,15 +141,41 @@ void StoreWorldCorners(TCadText& t, const CanvasMapping& m) {
   t.Corners[9] = (t.Corners[3] + t.Corners[7]) / 2;
 }
 
+// A fingerprint of everything a text box depends on besides its anchor (FNV-1a).
+std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&fontSize, sizeof fontSize);
+  mix(&t.FontStyle, sizeof t.FontStyle);
+  mix(&t.Angle, sizeof t.Angle);
+  mix(t.FontName.data(), t.FontName.size());
+  h = (h ^ 0x1f) * 1099511628211ull;
+  mix(t.Text.data(), t.Text.size());
+  return h | 1;  // never 0, the value of a text never measured
+}
+
 // The text box on the screen. With `fromCache`, the anchor pixel is taken back
 // from the cached box instead of being mapped again (a redraw without a view
-// change), and the drawing coordinates are refreshed only when the box moved.
-void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache) {
+// change). The text is measured again only when its font, size, style, angle or
+// text changed (`measure` forces it), and the drawing coordinates of the box
+// are refreshed only when the box moved.
+void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache, bool measure = false) {
   t.Angle = t.NormalizedAngle();
-  canvas.SetFont(FontOf(t, c.Mapping.Scale));
-  const TextExtent extent = canvas.MeasureText(t.Text);
+  const std::int32_t fontSize = FontSizeOf(t, c.Mapping.Scale);
+  const std::uint64_t key = TextGeometryKey(t, fontSize);
+  const bool known = t.CanvasHeight > 0;
+  const bool sameInputs = known && t.GeometryKey == key && !measure;
+  if (sameInputs && fromCache) return;  // nothing the box depends on has changed
+  TextExtent extent{t.CanvasWidth, t.CanvasHeight};
+  if (!sameInputs) {
+    canvas.SetFont(FontOf(t, c.Mapping.Scale));
+    extent = canvas.MeasureText(t.Text);
+  }
   std::int32_t f, g;
-  if (fromCache && t.CanvasHeight > 0) {
+  if (fromCache && known) {
     f = t.CanvasCorners[0];
     g = Clamp32(std::int64_t{t.CanvasCorners[1]} + t.CanvasHeight);
   } else {
@@ -162,6 +188,7 @@ void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCa
   const bool unchanged = fromCache && std::equal(box, box + 10, t.CanvasCorners);
   t.CanvasWidth = extent.Width;
   t.CanvasHeight = extent.Height;
+  t.GeometryKey = key;
   std::copy(box, box + 10, t.CanvasCorners);
   if (!unchanged) StoreWorldCorners(t, c.Mapping);
 }
@@ -248,7 +275,9 @@ void MarkText(TCadText& t, Canvas& canvas, const DrawContext& c) {
 constexpr std::int64_t kMarkMargin = kGripHalf + 2;
 
 std::int32_t SymbolHalfSize(const TCadPoint& p, double scale) {
-  return std::max<std::int32_t>(1, RoundToPixel(scale * p.Size));
+  const double a = scale * p.Size;
+  if (a < 1.5) return 1;
+  return std::max<std::int32_t>(1, RoundToPixel(a));
 }
 
 bool Prepare(TCadPoint& p, Canvas&, const DrawContext& c) {
@@ -455,9 +484,19 @@ std::vector<std::vector<std::uint32_t>> PrepareByLayer(Store<T>& store, const La
   return groups;
 }
 
+// Painting goes through the stores in layer order, not in memory order: the
+// records a few steps ahead are fetched while the current one is drawn.
 template <class T>
 void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
-  for (std::uint32_t s : slots) Paint(store[s], canvas, c);
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = slots.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(&store[slots[k + kAhead]]);
+      for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(ahead + line);
+    }
+    Paint(store[slots[k]], canvas, c);
+  }
 }
 
 void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
@@ -542,7 +581,9 @@ Color ContrastRules(Color background, Color color) {
 }
 
 std::int32_t PenWidthOf(double viewScale, double thickness) {
-  return std::max<std::int32_t>(1, RoundToPixel(viewScale * thickness));
+  const double width = viewScale * thickness;
+  if (width < 1.5) return 1;  // the thin pen of nearly every entity, without rounding
+  return std::max<std::int32_t>(1, RoundToPixel(width));
 }
 
 std::int32_t FontSizeOf(const TCadText& text, double viewScale) {
@@ -691,7 +732,7 @@ void DrawUnselected(TCadCircle& circle, Canvas& canvas, const DrawContext& conte
 }
 
 void UpdateTextGeometry(TCadText& text, Canvas& canvas, const DrawContext& context) {
-  TextGeometry(text, canvas, context, false);
+  TextGeometry(text, canvas, context, false, true);
 }
 
 void UpdateAllTextGeometry(Drawing& drawing, Canvas& canvas) {
@@ -700,7 +741,7 @@ void UpdateAllTextGeometry(Drawing& drawing, Canvas& canvas) {
   c.ViewChanged = true;
   c.Width = canvas.Width();
   c.Height = canvas.Height();
-  drawing.CadTexts.ForEach([&](TCadText& t) { TextGeometry(t, canvas, c, false); });
+  drawing.CadTexts.ForEach([&](TCadText& t) { TextGeometry(t, canvas, c, false, true); });
 }
 
 // ---- Whole canvas ----------------------------------------------------------------------
