@@ -155,6 +155,10 @@ void Session::CommandLineEnter(const std::string& text) {
       {"selectall", [](Session& s) { s.MISelectAllClick(); }},
       {"deselect", [](Session& s) { s.MIDeselectAllClick(); }},
       {"explode", [](Session& s) { s.MIExplodeClick(); }},
+      {"pan", [](Session& s) { s.MIPanClick(); }},
+      {"position", [](Session& s) { s.MIPositionClick(); }},
+      {"distance", [](Session& s) { s.MIDistanceClick(); }},
+      {"area", [](Session& s) { s.MIAreaPointClick(); }},
   };
   for (const auto& [name, action] : kEnterActions) {
     if (c == name) {
@@ -162,8 +166,7 @@ void Session::CommandLineEnter(const std::string& text) {
       return;
     }
   }
-  static const char* const kWindowActions[] = {"print", "import",   "export",   "quit", "layer",
-                                               "load",  "text",     "position", "distance", "area"};
+  static const char* const kWindowActions[] = {"print", "import", "export", "quit", "layer", "load", "text"};
   for (const char* name : kWindowActions)
     if (c == name && RunWindowAction) RunWindowAction(c);
 }

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <optional>
 
 #include "engine/session/session.h"
 #include "ui/canvas/qpainter_canvas.h"
@@ -34,9 +35,16 @@ void CanvasWidget::RecreateBitmap() {
   session_.AttachCanvas(bitmapCanvas_.get());
 }
 
+// The bitmap, then the session's transient feedback over it (rubber bands,
+// read-outs, windows, highlights) in its XOR and NOT-XOR pens; the next
+// paint starts from the bitmap again, which erases it.
 void CanvasWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(QPoint(0, 0), bitmap_);
+  if (session_.feedback.Empty()) return;
+  QPainterCanvas canvas(p, *this);
+  session_.feedback.Replay(canvas);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {
@@ -53,13 +61,64 @@ void CanvasWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+namespace {
+std::optional<MouseButton> ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    case Qt::RightButton: return MouseButton::Right;
+    default: return std::nullopt;
+  }
+}
+}  // namespace
+
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  session_.PaintboxMouseMove(at.x(), at.y());
   if (OnMouseMoved) OnMouseMoved(at.x(), at.y());
+  event->accept();
 }
 
-void CanvasWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  const std::optional<MouseButton> button = ButtonOf(event->button());
+  if (!button) return;
+  if (*button == MouseButton::Left) {
+    leftPressed_ = true;
+    afterDoubleClick_ = false;
+  }
+  const QPoint at = event->position().toPoint();
+  session_.PaintboxMouseDown(*button, at.x(), at.y());
+}
 
-void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+// Qt has no click: a left press released over the canvas is one, and it
+// comes before the release itself.
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  const std::optional<MouseButton> button = ButtonOf(event->button());
+  if (!button) return;
+  const QPoint at = event->position().toPoint();
+  if (*button == MouseButton::Left) {
+    if (leftPressed_ && !afterDoubleClick_ && rect().contains(at)) session_.PaintboxClick();
+    leftPressed_ = false;
+    afterDoubleClick_ = false;
+  }
+  session_.PaintboxMouseUp(*button, at.x(), at.y());
+}
+
+// Qt delivers the second press of a double click as the double click: the
+// press runs first, then the double click.
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  const std::optional<MouseButton> button = ButtonOf(event->button());
+  if (!button) return;
+  const QPoint at = event->position().toPoint();
+  if (*button == MouseButton::Left) {
+    leftPressed_ = true;
+    afterDoubleClick_ = true;
+  }
+  session_.PaintboxMouseDown(*button, at.x(), at.y());
+  if (*button == MouseButton::Left) session_.PaintboxDblClick();
+}
 
 }  // namespace tavorin

@@ -25,7 +25,7 @@ class CanvasWidget : public QWidget {
   // high-DPI screen; the session draws in logical pixels).
   const QImage& Bitmap() const { return bitmap_; }
 
-  // Called after every mouse move with the canvas position.
+  // Called after every mouse move, once the session has handled it.
   std::function<void(int x, int y)> OnMouseMoved;
 
  protected:
@@ -35,6 +35,7 @@ class CanvasWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void RecreateBitmap();
@@ -42,6 +43,10 @@ class CanvasWidget : public QWidget {
   Session& session_;
   QImage bitmap_;
   std::unique_ptr<Canvas> bitmapCanvas_;
+  // A left press on the canvas waits for its release to become a click; the
+  // release that ends a double click makes none.
+  bool leftPressed_ = false;
+  bool afterDoubleClick_ = false;
 };
 
 }  // namespace tavorin

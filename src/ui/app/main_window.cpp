@@ -71,6 +71,8 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
   canvas_ = new CanvasWidget(session_, this);
   canvas_->setObjectName("paintbox");
   canvas_->OnMouseMoved = [this](int x, int y) { UpdateMouseLabels(x, y); };
+  // The cursor the canvas shows between moves (the session sets it on every move).
+  canvas_->setCursor(Qt::ArrowCursor);
 
   propertiesDock_ = new QDockWidget("Properties", this);
   propertiesDock_->setObjectName("PanelStandard");
@@ -217,8 +219,8 @@ void MainWindow::BuildMenus() {
   QMenu* view = bar->addMenu("View");
   add(view, {"layer", "properties", "info"});
   add(view->addMenu("Zoom"), {"pan", "zoomin", "zoomout", "zoomwindow", "zoomextended"});
-  add(bar->addMenu("Mode selection"),
-      {"mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles", "mode-texts"});
+  modeMenu_ = bar->addMenu("Mode selection");
+  add(modeMenu_, {"mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles", "mode-texts"});
   add(bar->addMenu("Draw"), {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
   add(bar->addMenu("Modify"), {"delete", "restor", "move", "scale", "rotate", "explode"});
   add(bar->addMenu("Info"), {"position", "distance", "area"});
@@ -247,11 +249,13 @@ void MainWindow::BuildToolBars() {
                  "-", "info", "position", "distance", "area", "-", "pan", "zoomin", "zoomout", "zoomwindow",
                  "zoomextended", "-"});
   standard->addWidget(new QLabel(" Mode selection "));
-  auto* mode = new QComboBox;
+  auto* mode = modeSelection_ = new QComboBox;
   mode->setObjectName("CBModeSelection");
   mode->addItems({"all", "points", "lines", "polygons", "circles", "texts"});
-  mode->setEnabled(false);
   mode->setToolTip("Mode selection");
+  connect(mode, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    if (!refreshing_) session_.SetSelectionFilter(S(text));
+  });
   standard->addWidget(mode);
   add(standard, {"-", "load"});
 
@@ -338,10 +342,10 @@ void MainWindow::BuildStatusBar() {
   for (QLabel* l : {labelX_, labelY_, labelZ_}) l->setMinimumWidth(150);
   orthoButton_ = new QToolButton;
   orthoButton_->setObjectName("SBOrthoMode");
-  orthoButton_->setCheckable(true);
   orthoButton_->setIcon(IconFor("ortho"));
   orthoButton_->setToolTip("Ortho mode  F7");
-  orthoButton_->setEnabled(false);
+  // The button keeps no pressed state: the comment line tells the mode.
+  connect(orthoButton_, &QToolButton::clicked, this, [this] { session_.SBOrthoModeClick(); });
   status->addWidget(orthoButton_);
   status->addWidget(labelX_);
   status->addWidget(labelY_);
@@ -359,7 +363,7 @@ void MainWindow::BuildTabs() {
                 "Export");
   tabs_->addTab(BuildOptionsTab(), "Options");
   tabs_->addTab(BuildSnapTab(), "Snap");
-  tabs_->addTab(BuildPendingTab("Positions picked with the position command"), "Position");
+  tabs_->addTab(positionTab_ = BuildPositionTab(), "Position");
   tabs_->addTab(BuildProjectTab(), "Project");
   tabs_->addTab(BuildPendingTab("Named views of the drawing"), "Bookmarks");
   pointTab_ = new PointTab(session_);
@@ -379,6 +383,44 @@ QWidget* MainWindow::BuildPendingTab(const QString& what) {
   l->addWidget(label);
   l->addStretch();
   w->setEnabled(false);
+  return w;
+}
+
+QWidget* MainWindow::BuildPositionTab() {
+  auto* w = new QWidget;
+  auto* grid = new QGridLayout(w);
+  auto* point = new QGroupBox("Position");
+  auto* form = new QFormLayout(point);
+  auto edit = [](const char* name) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setMinimumWidth(160);
+    return e;
+  };
+  positionX_ = edit("EditPositionX");
+  positionY_ = edit("EditPositionY");
+  positionZ_ = edit("EditPositionZ");
+  form->addRow("X", positionX_);
+  form->addRow("Y", positionY_);
+  form->addRow("Z", positionZ_);
+  grid->addWidget(point, 0, 0, 2, 1);
+  positionList_ = new QPlainTextEdit;
+  positionList_->setObjectName("MemoPosition");
+  positionList_->setReadOnly(true);
+  grid->addWidget(positionList_, 0, 1, 2, 1);
+  auto* buttons = new QVBoxLayout;
+  auto* saveAs = new QPushButton("Save As ..");
+  saveAs->setObjectName("SBPositionSaveAs");
+  auto* clear = new QPushButton("Clear");
+  clear->setObjectName("SBPositionClear");
+  buttons->addWidget(saveAs);
+  buttons->addWidget(clear);
+  buttons->addStretch();
+  grid->addLayout(buttons, 0, 2, 2, 1);
+  grid->setColumnStretch(1, 1);
+  connect(saveAs, &QPushButton::clicked, this, [this] { session_.SBPositionSaveAsClick(); });
+  connect(clear, &QPushButton::clicked, this, [this] { session_.SBPositionClearClick(); });
   return w;
 }
 
@@ -716,6 +758,25 @@ void MainWindow::WireActions() {
   on("restor", [this] { session_.MIRestorClick(); });
   on("explode", [this] { session_.MIExplodeClick(); });
   on("move", [this] { session_.MIMoveClick(); });
+  on("pan", [this] { session_.MIPanClick(); });
+  on("zoomin", [this] { session_.MIZoomInClick(); });
+  on("zoomout", [this] { session_.MIZoomOutClick(); });
+  on("zoomwindow", [this] { session_.MIZoomWindowClick(); });
+  on("position", [this] { session_.MIPositionClick(); });
+  on("distance", [this] { session_.MIDistanceClick(); });
+  on("area", [this] { session_.MIAreaPointClick(); });
+  // Mode selection: each entry sets the filter and shows it in the combo box;
+  // opening the menu checks the entry of the filter in force.
+  for (const char* mode : {"all", "points", "lines", "polygons", "circles", "texts"}) {
+    on(QString("mode-") + mode, [this, mode] {
+      session_.SetSelectionFilter(mode);
+      modeSelection_->setCurrentText(mode);
+    });
+  }
+  connect(modeMenu_, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : modeMenu_->actions()) a->setChecked(false);
+    if (QAction* a = Action(Q("mode-" + session_.drawing.SelectionFilter))) a->setChecked(true);
+  });
   on("scale", [this] { session_.MIScaleClick(); });
   on("rotate", [this] { session_.MIRotateClick(); });
   on("propertiesdefault", [this] { session_.ToolBarPropertiesDefault(); });
@@ -769,6 +830,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
   if (key->key() == Qt::Key_F3) {
     session_.SBSnapEnableClick();
+    return true;
+  }
+  if (key->key() == Qt::Key_F7) {
+    orthoButton_->click();
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
@@ -856,8 +921,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   else event->ignore();
 }
 
-void MainWindow::UpdateMouseLabels(int x, int y) {
-  session_.MouseMoved(x, y);
+void MainWindow::UpdateMouseLabels(int, int) {
   labelX_->setText(Q(session_.LabelXText()));
   labelY_->setText(Q(session_.LabelYText()));
   labelZ_->setText(Q(session_.LabelZText()));
@@ -1003,6 +1067,9 @@ void MainWindow::SetCursor(CursorShape shape) {
     case CursorShape::Hand: canvas_->setCursor(Qt::OpenHandCursor); break;
     case CursorShape::SizeAll: canvas_->setCursor(Qt::SizeAllCursor); break;
     case CursorShape::Text: canvas_->setCursor(Qt::IBeamCursor); break;
+    case CursorShape::UpArrow: canvas_->setCursor(Qt::UpArrowCursor); break;
+    case CursorShape::SizeNWSE: canvas_->setCursor(Qt::SizeFDiagCursor); break;
+    case CursorShape::Drag: canvas_->setCursor(Qt::DragMoveCursor); break;
   }
 }
 
@@ -1030,6 +1097,7 @@ void MainWindow::RefreshDrawingWidgets() {
   toolFillColor_->SetValue(p.CurrentFillColor);
   toolDtm_->setCurrentIndex(p.CurrentUseZ);
   pointTab_->Refresh();
+  modeSelection_->setCurrentText(Q(session_.drawing.SelectionFilter));
   refreshing_ = false;
 }
 
@@ -1064,6 +1132,22 @@ void MainWindow::RefreshSettingsWidgets() {
 }
 
 void MainWindow::ShowCommandTab() { tabs_->setCurrentIndex(0); }
+
+void MainWindow::ShowPositionTab() { tabs_->setCurrentWidget(positionTab_); }
+
+void MainWindow::RefreshPositionTab() {
+  const PositionTabState& p = session_.position;
+  positionX_->setText(Q(p.X));
+  positionY_->setText(Q(p.Y));
+  positionZ_->setText(Q(p.Z));
+  QStringList lines;
+  for (const std::string& l : p.Lines) lines << Q(l);
+  positionList_->setPlainText(lines.join('\n'));
+}
+
+void MainWindow::FocusCommandLine() {
+  if (commandEdit_->isEnabled() && commandEdit_->isVisible() && !commandEdit_->hasFocus()) commandEdit_->setFocus();
+}
 
 void MainWindow::SetAutomaticSaveTimer(int minutes) {
   if (minutes > 0) autoSaveTimer_.start(minutes * 60000);

@@ -76,6 +76,9 @@ class MainWindow : public QMainWindow, public UiPort {
   void RefreshDrawingWidgets() override;
   void RefreshSettingsWidgets() override;
   void ShowCommandTab() override;
+  void ShowPositionTab() override;
+  void RefreshPositionTab() override;
+  void FocusCommandLine() override;
   void SetAutomaticSaveTimer(int minutes) override;
 
   // Dialog answers for tests: when set, questions and file dialogs take their
@@ -104,6 +107,7 @@ class MainWindow : public QMainWindow, public UiPort {
   QWidget* BuildOptionsTab();
   QWidget* BuildSnapTab();
   QWidget* BuildProjectTab();
+  QWidget* BuildPositionTab();
   QWidget* BuildPendingTab(const QString& what);
   void WireActions();
   void BuildContextMenu();
@@ -145,6 +149,13 @@ class MainWindow : public QMainWindow, public UiPort {
   QLabel* labelZ_ = nullptr;
   QLabel* labelCommand_ = nullptr;
   QToolButton* orthoButton_ = nullptr;
+  QComboBox* modeSelection_ = nullptr;
+  QMenu* modeMenu_ = nullptr;
+  QWidget* positionTab_ = nullptr;
+  QLineEdit* positionX_ = nullptr;
+  QLineEdit* positionY_ = nullptr;
+  QLineEdit* positionZ_ = nullptr;
+  QPlainTextEdit* positionList_ = nullptr;
   QList<QToolBar*> toolBars_;
   QTimer autoSaveTimer_;
   ErrorDialog* errorDialog_ = nullptr;

@@ -45,8 +45,8 @@ struct PointerContext {
 template <class F>
 bool ForEachCandidate(const PointerContext& c, IndexKind kind, std::uint32_t count, F&& f) {
   std::vector<std::uint32_t> scratch;
-  if (const std::vector<std::uint32_t>* slots = c.Candidates(kind, scratch)) {
-    for (std::uint32_t s : *slots)
+  if (const std::vector<std::uint32_t>* list = c.Candidates(kind, scratch)) {
+    for (std::uint32_t s : *list)
       if (s >= 1 && s <= count && f(s)) return true;
     return false;
   }
