@@ -266,3 +266,98 @@ TEST(RenderToImageTest, SmallDrawingAtKnownPixels) {
 
 }  // namespace
 }  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// Leaving out what lies outside the canvas must not change a single pixel:
+// the same drawing painted with every entity sent to the painter (a context
+// that believes the canvas is endless) gives the very same picture.
+TEST(CullingTest, PictureIsTheSameAsWithEverythingSentToThePainter) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddLayer("second", "");
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const double x = next(1400) - 300, y = next(1000) - 200;  // around a 800 x 600 canvas
+    const std::int32_t layer = d.CadLayers[1 + next(2)].Id;
+    const Color color = static_cast<Color>(next(0x1000000));
+    switch (i % 5) {
+      case 0: {
+        TCadLine l = d.NewLine();
+        l.X1 = x, l.Y1 = y, l.X2 = x + next(200) - 100, l.Y2 = y + next(200) - 100;
+        l.LayerId = layer, l.PenColor = color, l.Style = static_cast<std::uint8_t>(next(5));
+        l.Thickness = next(4) == 0 ? 3 : 0.0001;
+        l.Selected = next(10) == 0;
+        d.AddLine(l);
+        break;
+      }
+      case 1: {
+        TCadPoint p = d.NewPoint();
+        p.X = x, p.Y = y, p.Symbol = next(11), p.Size = 1 + next(8), p.LayerId = layer, p.PenColor = color;
+        p.Selected = next(10) == 0;
+        d.AddPoint(p);
+        break;
+      }
+      case 2: {
+        TCadPolygon p = d.NewPolygon();
+        p.Closed = static_cast<std::uint8_t>(next(2));
+        p.Filling = static_cast<std::uint8_t>(next(8));
+        p.LayerId = layer, p.PenColor = color, p.FillColor = static_cast<Color>(next(0x1000000));
+        for (int k = 0; k < 3 + next(4); ++k) p.AddVertex(x + next(120) - 60, y + next(120) - 60, 0);
+        p.Selected = next(10) == 0;
+        d.AddPolygon(p);
+        break;
+      }
+      case 3: {
+        TCadCircle c = d.NewCircle();
+        c.X = x, c.Y = y, c.Radius = 1 + next(next(8) == 0 ? 900 : 60);
+        c.Filling = static_cast<std::uint8_t>(next(4) == 0 ? next(8) : 0);
+        c.LayerId = layer, c.PenColor = color, c.FillColor = static_cast<Color>(next(0x1000000));
+        c.Selected = next(10) == 0;
+        d.AddCircle(c);
+        break;
+      }
+      default: {
+        TCadText t = d.NewText();
+        t.X = x, t.Y = y, t.Text = "T" + std::to_string(i), t.Size = 8 + next(20), t.FixedSize = 1;
+        t.Angle = next(3) == 0 ? next(360) : 0;
+        t.FontStyle = static_cast<std::uint8_t>(next(11));
+        t.Filling = static_cast<std::uint8_t>(next(3));
+        t.LayerId = layer, t.PenColor = color, t.FillColor = static_cast<Color>(next(0x1000000));
+        t.Selected = next(10) == 0;
+        d.AddText(t);
+        break;
+      }
+    }
+  }
+  d.CadPlan.ViewChanged = 1;
+  const RenderOptions options{kBlack, kBlue};
+  QImage culled = NewDrawingBitmap(800, 600);
+  {
+    QPainterCanvas canvas(culled);
+    RedrawDrawing(d, canvas, options);
+  }
+  QImage everything = NewDrawingBitmap(800, 600);
+  {
+    QPainterCanvas canvas(everything);
+    DrawContext endless = MakeDrawContext(d.CadPlan, canvas, options);
+    endless.Width = endless.Height = 1 << 30;
+    endless.Mapping.Height = 600;
+    ClearCanvas(canvas, kBlack);
+    DrawAxisIcon(canvas, kBlack);
+    for (std::uint32_t s = 1; s <= d.LayerCount(); ++s) DrawLayer(d, d.CadLayers[s], canvas, endless);
+    DrawAxisIcon(canvas, kBlack);
+  }
+  int different = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) different += culled.pixel(x, y) != everything.pixel(x, y);
+  EXPECT_EQ(different, 0);
+}
+
+}  // namespace
+}  // namespace tavorin
