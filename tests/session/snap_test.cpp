@@ -1,0 +1,248 @@
+// Snap: the five kinds, their order and precedence, the square window, the
+// intersection rules and their quirks, each case run with and without the
+// grid index (they must agree), plus a randomized comparison of the two.
+
+#include <functional>
+#include <random>
+
+#include "engine/session/interaction/snap.h"
+#include "session/mouse_fixture.h"
+
+namespace tavorin {
+namespace {
+
+using test::MouseTest;
+
+class Snap : public MouseTest {
+ protected:
+  // Switches on exactly the kinds named by their letters: P point, E end,
+  // M middle, I intersection, C centre.
+  void Modes(const std::string& on) {
+    Settings& s = session.settings;
+    s.SnapPoint = on.find('P') != std::string::npos ? "on" : "off";
+    s.SnapEndline = on.find('E') != std::string::npos ? "on" : "off";
+    s.SnapMiddleline = on.find('M') != std::string::npos ? "on" : "off";
+    s.SnapIntersection = on.find('I') != std::string::npos ? "on" : "off";
+    s.SnapCenter = on.find('C') != std::string::npos ? "on" : "off";
+  }
+  bool SnapAt(std::int32_t px, std::int32_t py, bool index) {
+    MouseAtPixel(px, py);
+    PointerContext c = session.Pointer(index);
+    return RunSnap(c, session.settings);
+  }
+};
+
+struct SnapCase {
+  const char* name;
+  std::string modes;
+  std::function<void(MouseTest&, Session&)> build;
+  std::int32_t mouseX, mouseY;  // pixel; the drawing point is (x, 600 - y)
+  bool snapped;
+  double x, y;                  // the mouse drawing point afterwards
+  std::int32_t canvasX, canvasY;  // the mouse pixel afterwards
+};
+
+TEST_F(Snap, CasesAgreeWithAndWithoutTheIndex) {
+  auto point = [](double x, double y) {
+    return [=](MouseTest&, Session& s) {
+      TCadPoint p = s.drawing.NewPoint();
+      p.X = x, p.Y = y;
+      s.drawing.AddPoint(p);
+    };
+  };
+  auto line = [](double x1, double y1, double x2, double y2) {
+    return [=](MouseTest&, Session& s) {
+      TCadLine l = s.drawing.NewLine();
+      l.X1 = x1, l.Y1 = y1, l.X2 = x2, l.Y2 = y2;
+      s.drawing.AddLine(l);
+    };
+  };
+  auto circle = [](double x, double y, double r) {
+    return [=](MouseTest&, Session& s) {
+      TCadCircle c = s.drawing.NewCircle();
+      c.X = x, c.Y = y, c.Radius = r;
+      s.drawing.AddCircle(c);
+    };
+  };
+  auto polygon = [](std::vector<std::pair<double, double>> v, bool closed) {
+    return [=](MouseTest&, Session& s) {
+      TCadPolygon p = s.drawing.NewPolygon();
+      for (auto [x, y] : v) p.AddVertex(x, y, 0);
+      p.Closed = closed ? 1 : 0;
+      s.drawing.AddPolygon(p);
+    };
+  };
+  auto both = [](auto a, auto b) {
+    return [=](MouseTest& t, Session& s) {
+      a(t, s);
+      b(t, s);
+    };
+  };
+  using B = std::function<void(MouseTest&, Session&)>;
+  const SnapCase cases[] = {
+      {"a point 10 pixels right and above snaps", "PEMIC", point(410, 310), 400, 300, true, 410, 310, 410, 290},
+      {"a point 11 pixels right does not", "PEMIC", point(411, 300), 400, 300, false, 400, 300, 400, 300},
+      {"a point 11 pixels above does not", "PEMIC", point(400, 311), 400, 300, false, 400, 300, 400, 300},
+      {"the earlier point wins over a nearer one", "PEMIC", both(point(408, 308), point(401, 301)), 400, 300, true,
+       408, 308, 408, 292},
+      {"a line end beats a point", "PEMIC", both(point(405, 300), line(403, 303, 700, 500)), 400, 300, true, 403,
+       303, 403, 297},
+      {"the reference point snaps", "P",
+       B([](MouseTest&, Session& s) { s.temp.ReferencePoint = MakeReferencePoint(405, 295, 7, s.drawing.CurrentLayerId()); }),
+       400, 300, true, 405, 295, 405, 305},
+      {"a closed polygon offers the middle of its closing segment", "M",
+       polygon({{390, 300}, {390, 400}, {410, 400}, {410, 300}}, true), 400, 300, true, 400, 300, 400, 300},
+      {"an open polyline does not", "M", polygon({{390, 300}, {390, 400}, {410, 400}, {410, 300}}, false), 400, 300,
+       false, 400, 300, 400, 300},
+      {"polygon vertices snap as ends", "E", polygon({{100, 100}, {405, 298}, {100, 500}}, false), 400, 300, true,
+       405, 298, 405, 302},
+      {"two crossing lines: the crossing, the pixel stays", "PEMIC",
+       both(line(300, 200, 600, 500), line(300, 400, 600, 100)), 404, 298, true, 400, 300, 404, 298},
+      {"three lines, the first two parallel: no crossing", "PEMIC",
+       both(both(line(100, 296, 500, 296), line(100, 304, 500, 304)), line(396, 100, 396, 400)), 400, 300, false, 400,
+       300, 400, 300},
+      {"a centre near the crossing wins over it", "PEMIC",
+       both(both(line(300, 200, 600, 500), line(300, 400, 600, 100)), circle(402, 300, 50)), 404, 298, true, 402, 300,
+       402, 300},
+      {"a line meets a circle", "I", both(line(300, 300, 500, 300), circle(440, 300, 40)), 402, 297, true, 400, 300,
+       402, 297},
+      {"two circles meet", "I", both(circle(370, 300, 40), circle(430, 300, 40)), 402, 276, true, 400,
+       300 + std::sqrt(700.0), 402, 276},
+      {"grid and perpendicular alone never snap", "", point(400, 300), 400, 300, false, 400, 300, 400, 300},
+  };
+  for (const SnapCase& k : cases) {
+    D().ClearDrawing();
+    D().AddFirstLayer();
+    session.temp.ReferencePoint.reset();
+    k.build(*this, session);
+    Redraw();
+    Modes(k.modes);
+    session.settings.SnapPerpendicular = session.settings.SnapGrid = "on";
+    for (bool index : {false, true}) {
+      EXPECT_EQ(SnapAt(k.mouseX, k.mouseY, index), k.snapped) << k.name << (index ? " (index)" : "");
+      EXPECT_NEAR(session.mouse.MouseWorldX, k.x, 1e-9) << k.name;
+      EXPECT_NEAR(session.mouse.MouseWorldY, k.y, 1e-9) << k.name;
+      EXPECT_EQ(session.mouse.MouseCanvasX, k.canvasX) << k.name;
+      EXPECT_EQ(session.mouse.MouseCanvasY, k.canvasY) << k.name;
+    }
+  }
+}
+
+TEST_F(Snap, ThePointSnapTakesTheZOfTheEntity) {
+  TCadPoint& p = AddPoint(402, 302, false);
+  p.Z = 12.5;
+  Redraw();
+  Modes("P");
+  EXPECT_TRUE(SnapAt(400, 300, true));
+  EXPECT_EQ(session.mouse.MouseWorldZ, 12.5);
+}
+
+TEST_F(Snap, DeletedAndHiddenEntitiesAreNotCandidates) {
+  AddPoint(402, 302, false).Deleted = 1;
+  AddPoint(403, 303, false).Visible = 0;
+  Redraw();
+  Modes("PEMIC");
+  EXPECT_FALSE(SnapAt(400, 300, false));
+  EXPECT_FALSE(SnapAt(400, 300, true));
+}
+
+struct SegmentCase {
+  const char* name;
+  double s[8];
+  bool meets;
+  double x, y;
+};
+
+TEST(SegmentIntersectionTest, Table) {
+  const SegmentCase cases[] = {
+      {"crossing", {0, 0, 10, 10, 0, 10, 10, 0}, true, 5, 5},
+      {"touching at an end counts", {0, 0, 10, 0, 10, 0, 10, 10}, true, 10, 0},
+      {"T junction", {0, 0, 10, 0, 5, 0, 5, 10}, true, 5, 0},
+      {"apart", {0, 0, 10, 0, 0, 1, 10, 1}, false, 0, 0},
+      {"would cross if longer", {0, 0, 4, 4, 0, 10, 10, 0}, false, 0, 0},
+      {"overlapping collinear gives the third point", {0, 0, 10, 0, 5, 0, 15, 0}, true, 5, 0},
+      {"collinear apart", {0, 0, 4, 0, 5, 0, 15, 0}, false, 0, 0},
+  };
+  for (const SegmentCase& k : cases) {
+    double x = 0, y = 0;
+    EXPECT_EQ(SegmentIntersection(k.s[0], k.s[1], k.s[2], k.s[3], k.s[4], k.s[5], k.s[6], k.s[7], x, y), k.meets)
+        << k.name;
+    if (k.meets) {
+      EXPECT_DOUBLE_EQ(x, k.x) << k.name;
+      EXPECT_DOUBLE_EQ(y, k.y) << k.name;
+    }
+  }
+}
+
+TEST_F(Snap, NearSegmentUsesTheClosestPointOfTheSegmentOnly) {
+  PointerContext c = session.Pointer(false);
+  MouseAtPixel(400, 300);
+  EXPECT_TRUE(NearSegment(c, 390, 310, 410, 310));   // 10 above the cursor
+  EXPECT_FALSE(NearSegment(c, 390, 311, 410, 311));  // 11 above
+  EXPECT_FALSE(NearSegment(c, 411, 300, 500, 300));  // the line through it would pass, the segment ends short
+  EXPECT_TRUE(NearSegment(c, 402, 302, 402, 302));   // a segment of no length is its point
+}
+
+// The index only narrows the search: on any drawing, at any mouse position,
+// snap, the hover test and the grip search give what a full scan gives.
+TEST_F(Snap, TheIndexAgreesWithAFullScanOnRandomDrawings) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> x(-150, 950), y(-150, 750), small(-40, 40), radius(1, 120);
+  std::uniform_int_distribution<int> coin(0, 9);
+  for (int i = 0; i < 120; ++i) {
+    const bool selected = coin(rng) < 3;
+    TCadPoint& p = AddPoint(x(rng), y(rng), selected);
+    p.Visible = coin(rng) == 0 ? 0 : 1;
+    const double ax = x(rng), ay = y(rng);
+    AddLine(ax, ay, ax + small(rng) * (coin(rng) < 2 ? 20 : 1), ay + small(rng), selected);
+    const double bx = x(rng), by = y(rng);
+    AddPolygon({{bx, by}, {bx + small(rng), by + small(rng)}, {bx + small(rng), by - small(rng)}}, coin(rng) < 5, selected);
+    AddCircle(x(rng), y(rng), radius(rng), selected);
+    TCadText& t = AddText(x(rng), y(rng), selected);
+    t.Size = 12;
+    t.FixedSize = 1;
+    t.Angle = coin(rng) * 36;
+  }
+  Redraw();
+  std::uniform_int_distribution<int> px(-20, 820), py(-20, 620), tol(1, 30);
+  int snaps = 0, hovers = 0, grips = 0;
+  for (int i = 0; i < 3000; ++i) {
+    session.settings.SnapTolerance = tol(rng);
+    const std::int32_t mx = px(rng), my = py(rng);
+    MouseState results[2];
+    bool hit[2];
+    std::string hoverKind[2];
+    std::uint32_t hoverIndex[2];
+    std::optional<Grip> grip[2];
+    for (int index = 0; index < 2; ++index) {
+      MouseAtPixel(mx, my);
+      PointerContext c = session.Pointer(index == 1);
+      hit[index] = RunSnap(c, session.settings);
+      results[index] = session.mouse;
+      MouseAtPixel(mx, my);
+      HoverTest(c, "all", session.interaction.Hover, session.feedback, DrawContext{});
+      hoverKind[index] = session.interaction.Hover.HoverKind;
+      hoverIndex[index] = session.interaction.Hover.HoverIndex;
+      MouseAtPixel(mx, my);
+      grip[index] = PickGrip(c, "all", 0);
+    }
+    ASSERT_EQ(hit[0], hit[1]) << mx << "," << my;
+    EXPECT_EQ(results[0].MouseWorldX, results[1].MouseWorldX);
+    EXPECT_EQ(results[0].MouseWorldY, results[1].MouseWorldY);
+    EXPECT_EQ(results[0].MouseCanvasX, results[1].MouseCanvasX);
+    EXPECT_EQ(hoverKind[0], hoverKind[1]) << mx << "," << my;
+    EXPECT_EQ(hoverIndex[0], hoverIndex[1]) << mx << "," << my;
+    ASSERT_EQ(grip[0].has_value(), grip[1].has_value());
+    if (grip[0]) EXPECT_EQ(grip[0]->X, grip[1]->X);
+    snaps += hit[0];
+    hovers += !hoverKind[0].empty();
+    grips += grip[0].has_value();
+  }
+  // The drawing is dense enough that every search finds something often.
+  EXPECT_GT(snaps, 300);
+  EXPECT_GT(hovers, 300);
+  EXPECT_GT(grips, 50);
+}
+
+}  // namespace
+}  // namespace tavorin
