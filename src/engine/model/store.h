@@ -36,7 +36,9 @@ class Store {
   std::uint32_t Append(T record) {
     if (count_ >= capacity_) return 0;
     const std::uint32_t index = count_;
-    if ((index >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunkSize));
+    // Default-initialised: every record member has its own initialiser, so the
+    // chunk need not be zeroed first (that doubled the cost of a large import).
+    if ((index >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
     chunks_[index >> kChunkBits][index & kChunkMask] = std::move(record);
     ++count_;
     return count_;
