@@ -25,8 +25,8 @@ TCadPoint ImportedPointTemplate(const Drawing& drawing) {
   return p;
 }
 
-bool AddImportedPoint(Drawing& drawing, ImportReport& report, const TCadPoint& point) {
-  if (drawing.AddPoint(point) == 0) {
+bool AddImportedPoint(Drawing& drawing, ImportReport& report, TCadPoint&& point) {
+  if (drawing.AddPoint(std::move(point)) == 0) {
     report.StoreFull = true;
     return false;
   }

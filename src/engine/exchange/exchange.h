@@ -59,7 +59,7 @@ bool TakenForExport(const T& e, bool selectedOnly) {
 TCadPoint ImportedPointTemplate(const Drawing& drawing);
 
 // Appends one imported point; false (and report.StoreFull) when the store is full.
-bool AddImportedPoint(Drawing& drawing, ImportReport& report, const TCadPoint& point);
+bool AddImportedPoint(Drawing& drawing, ImportReport& report, TCadPoint&& point);
 
 // Notes a record that could not be read.
 inline void NoteSkipped(ImportReport& report, std::uint64_t line) {

@@ -115,7 +115,7 @@ ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file
     p.X = x;
     p.Y = y;
     p.Z = z;
-    if (!AddImportedPoint(drawing, report, p)) break;
+    if (!AddImportedPoint(drawing, report, std::move(p))) break;
   }
   return report;
 }

@@ -212,7 +212,7 @@ ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char s
     p.X = x;
     p.Y = y;
     p.Z = z;
-    if (!AddImportedPoint(drawing, report, p)) break;
+    if (!AddImportedPoint(drawing, report, std::move(p))) break;
   }
   return report;
 }

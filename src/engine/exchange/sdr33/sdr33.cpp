@@ -60,7 +60,7 @@ ImportReport ImportSdr33(Drawing& drawing, const std::string& file) {
     p.X = northingFirst ? second : first;
     p.Y = northingFirst ? first : second;
     p.Z = z;
-    if (!AddImportedPoint(drawing, report, p)) break;
+    if (!AddImportedPoint(drawing, report, std::move(p))) break;
   }
   return report;
 }

@@ -40,7 +40,7 @@ void ReadFc4(Drawing& drawing, LineReader& reader, ImportReport& report) {
       p.X = x;
       p.Y = y;
       p.Z = z;
-      if (!AddImportedPoint(drawing, report, p)) break;
+      if (!AddImportedPoint(drawing, report, std::move(p))) break;
     }
     if (got < 5) break;
   }
@@ -66,7 +66,7 @@ void ReadGts7(Drawing& drawing, LineReader& reader, ImportReport& report) {
     p.X = x;
     p.Y = y;
     p.Z = z;
-    if (!AddImportedPoint(drawing, report, p)) break;
+    if (!AddImportedPoint(drawing, report, std::move(p))) break;
   }
 }
 
