@@ -383,6 +383,25 @@ void BM_Ratios(benchmark::State& state) {
 }
 BENCHMARK(BM_Ratios)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// A bare pass over the stores reading what the culling reads (layer, flags,
+// cached pixels): the memory traffic any redraw that looks at every entity pays.
+void BM_TouchOnly(benchmark::State& state) {
+  Drawing& d = Cached(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    d.CadPoints.ForEach([&](const TCadPoint& p) { sum += p.LayerId + p.Visible + p.CanvasX + p.Size; });
+    d.CadLines.ForEach([&](const TCadLine& l) { sum += l.LayerId + l.Visible + l.CanvasX1 + l.CanvasY2 + l.Thickness; });
+    d.CadPolygons.ForEach([&](const TCadPolygon& p) {
+      sum += p.LayerId + p.Visible;
+      for (const CanvasPoint& q : p.CanvasPoints) sum += q.X;
+    });
+    d.CadCircles.ForEach([&](const TCadCircle& c) { sum += c.LayerId + c.Visible + c.CanvasX + c.CanvasRadius; });
+    d.CadTexts.ForEach([&](const TCadText& t) { sum += t.LayerId + t.Visible + t.CanvasCorners[3] + t.Text.size(); });
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_TouchOnly)->Args({1000000, 20})->Unit(benchmark::kMillisecond);
+
 // Cost of the coordinate mapping alone over the stores (what ViewChanged adds).
 void BM_MapOnly(benchmark::State& state) {
   Drawing& d = Cached(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

@@ -62,6 +62,8 @@ class Canvas {
 
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
+  // The resolution font sizes in points are turned into pixels with.
+  virtual std::int32_t DotsPerInch() const { return 96; }
 
   virtual void SetPen(const Pen& pen) = 0;
   virtual void SetBrush(const Brush& brush) = 0;

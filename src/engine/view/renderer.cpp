@@ -141,14 +141,16 @@ void StoreWorldCorners(TCadText& t, const CanvasMapping& m) {
   t.Corners[9] = (t.Corners[3] + t.Corners[7]) / 2;
 }
 
-// A fingerprint of everything a text box depends on besides its anchor (FNV-1a).
-std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize) {
+// A fingerprint of everything a text box depends on besides its anchor,
+// the canvas's resolution included (FNV-1a).
+std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize, std::int32_t dotsPerInch) {
   std::uint64_t h = 14695981039346656037ull;
   const auto mix = [&h](const void* data, std::size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
   mix(&fontSize, sizeof fontSize);
+  mix(&dotsPerInch, sizeof dotsPerInch);
   mix(&t.FontStyle, sizeof t.FontStyle);
   mix(&t.Angle, sizeof t.Angle);
   mix(t.FontName.data(), t.FontName.size());
@@ -165,7 +167,7 @@ std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize) {
 void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache, bool measure = false) {
   t.Angle = t.NormalizedAngle();
   const std::int32_t fontSize = FontSizeOf(t, c.Mapping.Scale);
-  const std::uint64_t key = TextGeometryKey(t, fontSize);
+  const std::uint64_t key = TextGeometryKey(t, fontSize, canvas.DotsPerInch());
   const bool known = t.CanvasHeight > 0;
   const bool sameInputs = known && t.GeometryKey == key && !measure;
   if (sameInputs && fromCache) return;  // nothing the box depends on has changed

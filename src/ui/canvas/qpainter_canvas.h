@@ -43,6 +43,7 @@ class QPainterCanvas : public Canvas {
 
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
+  std::int32_t DotsPerInch() const override { return dpiY_; }
   void SetPen(const Pen& pen) override;
   void SetBrush(const Brush& brush) override;
   void SetFont(const Font& font) override;
