@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <numbers>
 #include <unordered_map>
 #include <vector>
@@ -142,20 +145,20 @@ void StoreWorldCorners(TCadText& t, const CanvasMapping& m) {
 }
 
 // A fingerprint of everything a text box depends on besides its anchor,
-// the canvas's resolution included (FNV-1a).
+// the canvas's resolution included.
 std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize, std::int32_t dotsPerInch) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto mix = [&h](const void* data, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  const auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
   };
-  mix(&fontSize, sizeof fontSize);
-  mix(&dotsPerInch, sizeof dotsPerInch);
-  mix(&t.FontStyle, sizeof t.FontStyle);
-  mix(&t.Angle, sizeof t.Angle);
-  mix(t.FontName.data(), t.FontName.size());
-  h = (h ^ 0x1f) * 1099511628211ull;
-  mix(t.Text.data(), t.Text.size());
+  std::uint64_t angle;
+  static_assert(sizeof angle == sizeof t.Angle);
+  std::memcpy(&angle, &t.Angle, sizeof angle);
+  std::uint64_t h = std::hash<std::string_view>{}(t.Text);
+  h = mix(h, std::hash<std::string_view>{}(t.FontName));
+  h = mix(h, angle);
+  h = mix(h, (std::uint64_t{static_cast<std::uint32_t>(fontSize)} << 32) | static_cast<std::uint32_t>(dotsPerInch));
+  h = mix(h, t.FontStyle);
   return h | 1;  // never 0, the value of a text never measured
 }
 
