@@ -785,13 +785,14 @@ void MainWindow::WireActions() {
                        "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
   });
   // Entries whose commands come with later versions stay visible and disabled.
-  // Move needs the canvas's press and release; scale and rotate take their
-  // reference point typed as x,y before the factor or angle.
   const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "select", "zoomextended",
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
                                "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
                                "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
-                               "restor", "explode", "scale", "rotate", "propertiesdefault", "load"};
+                               "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
+                               "pan", "zoomin", "zoomout", "zoomwindow", "position", "distance", "area",
+                               "mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles",
+                               "mode-texts"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }
