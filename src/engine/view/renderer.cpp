@@ -293,17 +293,75 @@ bool Prepare(TCadPoint& p, Canvas&, const DrawContext& c) {
   return !Outside(c, x - a, y - a, x + a, y + a, std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
 }
 
-void Paint(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
+// What painting a point, a line or a circle reads, copied out of the record
+// while the stores are walked in memory order, so the paint pass in layer order
+// reads small consecutive items instead of records spread over the stores.
+struct PointItem {
+  std::int32_t X, Y, A, Width;
+  Color PenColor;
+  std::int32_t Symbol;
+  std::uint32_t Slot;
+  std::uint8_t Style, Selected;
+};
+struct LineItem {
+  std::int32_t X1, Y1, X2, Y2, Width;
+  Color PenColor;
+  std::uint32_t Slot;
+  std::uint8_t Style, Selected;
+};
+struct CircleItem {
+  std::int32_t X, Y, R, Width;
+  Color PenColor, FillColor;
+  std::uint32_t Slot;
+  std::uint8_t Style, Filling, Selected;
+};
+
+PointItem ItemOf(const TCadPoint& p, std::uint32_t slot, const DrawContext& c) {
   const double scale = c.Mapping.Scale;
-  const std::int32_t a = SymbolHalfSize(p, scale);
-  const std::int32_t width = PenWidthOf(scale, p.Thickness);
-  const std::int64_t x = p.CanvasX, y = p.CanvasY;
-  if (!Outside(c, x - a - 1, y - a - 1, x + a + 1, y + a + 1, width)) {
-    UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
-    UseBrush(canvas, c.BackgroundColor, FillClear);
-    DrawPointSymbol(canvas, p.Symbol, p.CanvasX, p.CanvasY, a);
-  }
-  if (p.Selected == 1) MarkPoint(p, canvas, c, c.SelectionColor);
+  return PointItem{p.CanvasX, p.CanvasY, SymbolHalfSize(p, scale), PenWidthOf(scale, p.Thickness), p.PenColor,
+                   p.Symbol, slot, p.Style, p.Selected};
+}
+LineItem ItemOf(const TCadLine& l, std::uint32_t slot, const DrawContext& c) {
+  return LineItem{l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, PenWidthOf(c.Mapping.Scale, l.Thickness),
+                  l.PenColor, slot, l.Style, l.Selected};
+}
+CircleItem ItemOf(const TCadCircle& e, std::uint32_t slot, const DrawContext& c) {
+  return CircleItem{e.CanvasX, e.CanvasY, e.CanvasRadius, PenWidthOf(c.Mapping.Scale, e.Thickness), e.PenColor,
+                    e.FillColor, slot, e.Style, e.Filling, e.Selected};
+}
+
+// The entity itself, without its selection mark.
+void PaintItem(const PointItem& p, Canvas& canvas, const DrawContext& c) {
+  const std::int64_t x = p.X, y = p.Y, a = p.A;
+  if (Outside(c, x - a - 1, y - a - 1, x + a + 1, y + a + 1, p.Width)) return;
+  UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), p.Width, p.Style);
+  UseBrush(canvas, c.BackgroundColor, FillClear);
+  DrawPointSymbol(canvas, p.Symbol, p.X, p.Y, p.A);
+}
+void PaintItem(const LineItem& l, Canvas& canvas, const DrawContext& c) {
+  if (LineOutside(c, l.X1, l.Y1, l.X2, l.Y2, l.Width)) return;
+  UsePen(canvas, ContrastRules(c.BackgroundColor, l.PenColor), l.Width, l.Style);
+  UseBrush(canvas, c.BackgroundColor, FillSolid);
+  canvas.Line(l.X1, l.Y1, l.X2, l.Y2);
+}
+void PaintItem(const CircleItem& e, Canvas& canvas, const DrawContext& c) {
+  const std::int64_t x = e.X, y = e.Y, r = e.R;
+  const bool hollow = e.Filling == FillClear;
+  if (hollow ? CircleOutlineOutside(c, x, y, r, e.Width + 1) : Outside(c, x - r, y - r, x + r, y + r, e.Width)) return;
+  UsePen(canvas, ContrastRules(c.BackgroundColor, e.PenColor), e.Width, e.Style);
+  UseBrush(canvas, ContrastRules(c.BackgroundColor, e.FillColor), e.Filling);
+  canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
+}
+
+void PaintMark(TCadPoint& p, Canvas& canvas, const DrawContext& c) { MarkPoint(p, canvas, c, c.SelectionColor); }
+void PaintMark(TCadLine& l, Canvas& canvas, const DrawContext& c) {
+  MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
+}
+void PaintMark(TCadCircle& e, Canvas& canvas, const DrawContext& c) { MarkCircle(e, canvas, c, c.SelectionColor, false); }
+
+void Paint(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
+  PaintItem(ItemOf(p, 0, c), canvas, c);
+  if (p.Selected == 1) PaintMark(p, canvas, c);
 }
 
 bool Prepare(TCadLine& l, Canvas&, const DrawContext& c) {
@@ -314,13 +372,8 @@ bool Prepare(TCadLine& l, Canvas&, const DrawContext& c) {
 }
 
 void Paint(TCadLine& l, Canvas& canvas, const DrawContext& c) {
-  const std::int32_t width = PenWidthOf(c.Mapping.Scale, l.Thickness);
-  if (!LineOutside(c, l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, width)) {
-    UsePen(canvas, ContrastRules(c.BackgroundColor, l.PenColor), width, l.Style);
-    UseBrush(canvas, c.BackgroundColor, FillSolid);
-    canvas.Line(l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2);
-  }
-  if (l.Selected == 1) MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
+  PaintItem(ItemOf(l, 0, c), canvas, c);
+  if (l.Selected == 1) PaintMark(l, canvas, c);
 }
 
 bool Prepare(TCadPolygon& p, Canvas&, const DrawContext& c) {
@@ -362,16 +415,8 @@ bool Prepare(TCadCircle& circle, Canvas&, const DrawContext& c) {
 }
 
 void Paint(TCadCircle& circle, Canvas& canvas, const DrawContext& c) {
-  const std::int32_t width = PenWidthOf(c.Mapping.Scale, circle.Thickness);
-  const std::int64_t x = circle.CanvasX, y = circle.CanvasY, r = circle.CanvasRadius;
-  const bool hollow = circle.Filling == FillClear;
-  const bool outside = hollow ? CircleOutlineOutside(c, x, y, r, width + 1) : Outside(c, x - r, y - r, x + r, y + r, width);
-  if (!outside) {
-    UsePen(canvas, ContrastRules(c.BackgroundColor, circle.PenColor), width, circle.Style);
-    UseBrush(canvas, ContrastRules(c.BackgroundColor, circle.FillColor), circle.Filling);
-    canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
-  }
-  if (circle.Selected == 1) MarkCircle(circle, canvas, c, c.SelectionColor, false);
+  PaintItem(ItemOf(circle, 0, c), canvas, c);
+  if (circle.Selected == 1) PaintMark(circle, canvas, c);
 }
 
 // Texts: the colour substitution, the angle and the box are brought up to date
@@ -472,25 +517,36 @@ class LayerRanks {
   std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
 
-// The slots of one store that may show, grouped by layer rank, store order
+// What a paint pass needs of each kind: copied items for points, lines and
+// circles, slots for polygons and texts (whose vertices and strings stay where they are).
+template <class T> struct PaintEntry { using Type = std::uint32_t; };
+template <> struct PaintEntry<TCadPoint> { using Type = PointItem; };
+template <> struct PaintEntry<TCadLine> { using Type = LineItem; };
+template <> struct PaintEntry<TCadCircle> { using Type = CircleItem; };
+
+// The entities of one store that may show, grouped by layer rank, store order
 // kept inside each group. One sequential pass over the store prepares every
 // entity of a shown layer (caches, text boxes), whatever the number of layers;
-// only what may show is visited again to be painted.
+// only what may show is painted afterwards.
 template <class T>
-std::vector<std::vector<std::uint32_t>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCount,
-                                                       Canvas& canvas, const DrawContext& c) {
-  std::vector<std::vector<std::uint32_t>> groups(rankCount);
+std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks,
+                                                                       std::size_t rankCount, Canvas& canvas,
+                                                                       const DrawContext& c) {
+  std::vector<std::vector<typename PaintEntry<T>::Type>> groups(rankCount);
   const std::uint32_t n = store.Count();
   for (std::uint32_t s = 1; s <= n; ++s) {
     T& e = store[s];
     const std::int32_t r = ranks.Of(e.LayerId);
-    if (r >= 0 && Prepare(e, canvas, c)) groups[static_cast<std::size_t>(r)].push_back(s);
+    if (r < 0 || !Prepare(e, canvas, c)) continue;
+    if constexpr (std::is_same_v<typename PaintEntry<T>::Type, std::uint32_t>) groups[static_cast<std::size_t>(r)].push_back(s);
+    else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
   }
   return groups;
 }
 
-// Painting goes through the stores in layer order, not in memory order: the
-// records a few steps ahead are fetched while the current one is drawn.
+// Polygons and texts are painted from their records, visited in layer order
+// rather than memory order: the records a few steps ahead are fetched while
+// the current one is drawn.
 template <class T>
 void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
   constexpr std::size_t kAhead = 8;
@@ -501,6 +557,14 @@ void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas
       for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(ahead + line);
     }
     Paint(store[slots[k]], canvas, c);
+  }
+}
+
+template <class T, class Item>
+void PaintGroup(Store<T>& store, const std::vector<Item>& items, Canvas& canvas, const DrawContext& c) {
+  for (const Item& item : items) {
+    PaintItem(item, canvas, c);
+    if (item.Selected == 1) PaintMark(store[item.Slot], canvas, c);
   }
 }
 
