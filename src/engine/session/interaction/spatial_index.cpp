@@ -35,9 +35,11 @@ struct CellSink {
     else (*Slots)[(*Next)[i]++] = Slot;
   }
   // Every cell that meets the box [x - h, x + h] x [y - h, y + h].
-  void Box(double x, double y, double h) {
-    const double c0 = std::floor((x - h - Left) / SpatialIndex::kCell), c1 = std::floor((x + h - Left) / SpatialIndex::kCell);
-    const double r0 = std::floor((y - h - Top) / SpatialIndex::kCell), r1 = std::floor((y + h - Top) / SpatialIndex::kCell);
+  void Box(double x, double y, double h) { Rect(x - h, y - h, x + h, y + h); }
+  // Every cell that meets the rectangle [x0, x1] x [y0, y1].
+  void Rect(double x0, double y0, double x1, double y1) {
+    const double c0 = std::floor((x0 - Left) / SpatialIndex::kCell), c1 = std::floor((x1 - Left) / SpatialIndex::kCell);
+    const double r0 = std::floor((y0 - Top) / SpatialIndex::kCell), r1 = std::floor((y1 - Top) / SpatialIndex::kCell);
     if (!(c1 >= 0 && r1 >= 0 && c0 < Columns && r0 < Rows)) return;
     const std::int32_t ca = static_cast<std::int32_t>(std::max(0.0, c0));
     const std::int32_t cb = static_cast<std::int32_t>(std::min<double>(Columns - 1, c1));
@@ -104,6 +106,22 @@ struct CellSink {
   }
 };
 
+// The box around the points an entity offers; a small entity is filed in
+// every cell its box (grown by the rounding room) meets, which is cheaper than
+// following its outline and never misses a cell the outline meets.
+struct Bounds {
+  double MinX = 1e300, MinY = 1e300, MaxX = -1e300, MaxY = -1e300;
+  void Add(double x, double y) {
+    MinX = std::min(MinX, x), MaxX = std::max(MaxX, x);
+    MinY = std::min(MinY, y), MaxY = std::max(MaxY, y);
+  }
+  bool Small() const {
+    return std::isfinite(MinX) && std::isfinite(MinY) && std::isfinite(MaxX) && std::isfinite(MaxY) &&
+           MaxX - MinX <= 2 * SpatialIndex::kCell && MaxY - MinY <= 2 * SpatialIndex::kCell;
+  }
+  void FileIn(CellSink& sink) const { sink.Rect(MinX - kRound, MinY - kRound, MaxX + kRound, MaxY + kRound); }
+};
+
 }  // namespace
 
 template <class Emit>
@@ -116,6 +134,14 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
       for (std::uint32_t s = 1; s <= d.PointCount(); ++s) {
         const TCadPoint& p = d.CadPoints[s];
         CellSink& sink = emit(s);
+        Bounds b;
+        b.Add(p.CanvasX, p.CanvasY);
+        b.Add(mx(p.X), my(p.Y));
+        b.Add(mx(p.X - 1), my(p.Y - 1));
+        if (b.Small()) {
+          b.FileIn(sink);
+          continue;
+        }
         sink.Pixel(p.CanvasX, p.CanvasY);
         // The hover test also catches the short tail toward (X - 1, Y - 1).
         sink.Segment(mx(p.X), my(p.Y), mx(p.X - 1), my(p.Y - 1));
@@ -125,6 +151,16 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
       for (std::uint32_t s = 1; s <= d.LineCount(); ++s) {
         const TCadLine& l = d.CadLines[s];
         CellSink& sink = emit(s);
+        Bounds b;
+        b.Add(l.CanvasX1, l.CanvasY1);
+        b.Add(l.CanvasX2, l.CanvasY2);
+        b.Add(l.CanvasXM, l.CanvasYM);
+        b.Add(mx(l.X1), my(l.Y1));
+        b.Add(mx(l.X2), my(l.Y2));
+        if (b.Small()) {
+          b.FileIn(sink);
+          continue;
+        }
         sink.Pixel(l.CanvasX1, l.CanvasY1);
         sink.Pixel(l.CanvasX2, l.CanvasY2);
         sink.Pixel(l.CanvasXM, l.CanvasYM);
@@ -137,6 +173,13 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
         CellSink& sink = emit(s);
         const std::size_t n = std::min<std::size_t>(p.VertexCount, p.VertexX.size());
         const std::vector<CanvasPoint>& k = p.CanvasPoints;
+        Bounds b;
+        for (const CanvasPoint& q : k) b.Add(q.X, q.Y);
+        for (std::size_t i = 0; i < n; ++i) b.Add(mx(p.VertexX[i]), my(p.VertexY[i]));
+        if (b.Small()) {
+          b.FileIn(sink);
+          continue;
+        }
         if (k.size() == 1) sink.Pixel(k[0].X, k[0].Y);
         for (std::size_t i = 0; i + 1 < k.size(); ++i) sink.Segment(k[i].X, k[i].Y, k[i + 1].X, k[i + 1].Y);
         if (k.size() > 2) sink.Segment(k.back().X, k.back().Y, k[0].X, k[0].Y);
@@ -151,6 +194,16 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
         const TCadCircle& c = d.CadCircles[s];
         CellSink& sink = emit(s);
         const double x = c.CanvasX, y = c.CanvasY, r = c.CanvasRadius;
+        const double wx = mx(c.X), wy = my(c.Y), wr = std::abs(c.Radius * m.Scale);
+        Bounds b;
+        b.Add(x - r, y - r);
+        b.Add(x + r, y + r);
+        b.Add(wx - wr, wy - wr);
+        b.Add(wx + wr, wy + wr);
+        if (b.Small()) {
+          b.FileIn(sink);
+          continue;
+        }
         sink.Pixel(x, y);
         sink.Pixel(x - r, y);
         sink.Pixel(x + r, y);
@@ -164,6 +217,12 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
         const TCadText& t = d.CadTexts[s];
         CellSink& sink = emit(s);
         const std::int32_t* k = t.CanvasCorners;
+        Bounds b;
+        for (int i = 0; i < 5; ++i) b.Add(k[2 * i], k[2 * i + 1]);
+        if (b.Small()) {
+          b.FileIn(sink);
+          continue;
+        }
         for (int i = 0; i < 5; ++i) sink.Pixel(k[2 * i], k[2 * i + 1]);
         sink.Segment((static_cast<double>(k[0]) + k[6]) / 2, (static_cast<double>(k[1]) + k[7]) / 2, (static_cast<double>(k[2]) + k[4]) / 2,
                      (static_cast<double>(k[3]) + k[5]) / 2);
