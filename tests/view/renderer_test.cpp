@@ -223,6 +223,13 @@ TEST(TextDrawTest, EnormousTextIsMeasuredButNotWritten) {
   Draw(t, canvas, Context(263000));
   EXPECT_GT(t.CanvasHeight, 32 * kW);
   EXPECT_EQ(canvas.Count(CallKind::TextRect) + canvas.Count(CallKind::TextOut), 0u);
+  // The printer takes the screen's font size, so the same holds on paper.
+  RecordingCanvas printer(4000, 4000);
+  PrintContext pc;
+  pc.ViewScale = 263000;
+  DrawOnPrinter(t, printer, pc);
+  EXPECT_GT(t.PrintHeight, 32 * 4000);
+  EXPECT_EQ(printer.Count(CallKind::TextRect) + printer.Count(CallKind::TextOut), 0u);
 }
 
 // A small drawing with one entity of each kind on one layer.

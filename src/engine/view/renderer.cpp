@@ -918,6 +918,7 @@ void DrawOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context) 
     UseBrush(canvas, text.FillColor, text.Filling);
     canvas.Rectangle(k[0], k[1], k[4], k[5]);
   }
+  if (std::int64_t{text.PrintHeight} > kMaxTextToCanvas * std::max(canvas.Width(), canvas.Height())) return;
   if (!level) {
     UsePen(canvas, kWhite);
     UseBrush(canvas, kWhite, text.Filling);
