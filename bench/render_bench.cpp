@@ -381,7 +381,8 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["zoom_share"] = zoomed / r20;
   state.counters["zoom_share_vc"] = zoomedVc / r20vc;
 }
-BENCHMARK(BM_Ratios)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A bare pass over the stores reading what the culling reads (layer, flags,
 // cached pixels): the memory traffic any redraw that looks at every entity pays.

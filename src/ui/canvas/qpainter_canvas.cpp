@@ -19,7 +19,7 @@ constexpr std::int32_t kMaxPenWidth = 1 << 16;
 // Rectangles are cut to this range before Qt sees them (its integer rectangles
 // overflow on spans above 2^31); the part on any real canvas is unchanged.
 constexpr std::int64_t kRectLimit = 1 << 24;
-constexpr std::size_t kMaxCachedExtents = 2'000'000;
+constexpr std::size_t kMaxCachedExtents = 1'000'000;
 
 std::int32_t ClampRect(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, -kRectLimit, kRectLimit)); }
 
