@@ -12,11 +12,16 @@ namespace tavorin {
 // Rounds ties to even and keeps the result inside the int range (a far-away
 // entity at a high zoom must not overflow the cache).
 inline std::int32_t RoundToPixel(double v) {
-  if (!(v == v)) return 0;
   constexpr double kLimit = 2147483520.0;
-  if (v > kLimit) return static_cast<std::int32_t>(kLimit);
-  if (v < -kLimit) return -static_cast<std::int32_t>(kLimit);
-  return static_cast<std::int32_t>(std::nearbyint(v));
+  if (!(v > -kLimit && v < kLimit)) {
+    if (!(v == v)) return 0;
+    return v > 0 ? static_cast<std::int32_t>(kLimit) : -static_cast<std::int32_t>(kLimit);
+  }
+  // Adding and removing 1.5 * 2^52 leaves v rounded to a whole number by the
+  // FPU's default mode, round half to even, without a library call.
+  constexpr double kMagic = 6755399441055744.0;
+  const double shifted = v + kMagic;  // not folded away: floating-point addition does not reassociate
+  return static_cast<std::int32_t>(shifted - kMagic);
 }
 
 struct CanvasMapping {
