@@ -54,6 +54,23 @@ TEST(QPainterCanvasTest, LinesLeaveOutTheEndPixelAndBoxesCoverLeftToRightMinusOn
   EXPECT_EQ(image.pixel(35, 33), Rgb(kRed));  // fill
 }
 
+TEST(QPainterCanvasTest, HighDpiBitmapKeepsLogicalGeometry) {
+  // A bitmap at twice the pixels: the canvas measures in logical pixels and a
+  // logical line lands on the doubled device pixels.
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.setDevicePixelRatio(2.0);
+  image.fill(Qt::black);
+  {
+    QPainterCanvas canvas(image);
+    EXPECT_EQ(canvas.Width(), 100);
+    EXPECT_EQ(canvas.Height(), 50);
+    canvas.SetPen(Pen{0xFFFFFF, 1, StyleSolid, PenMode::Copy});
+    canvas.Line(10, 20, 60, 20);
+  }
+  EXPECT_EQ(image.pixel(40, 40) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(40, 20) & 0xFFFFFF, 0x000000u);
+}
+
 TEST(QPainterCanvasTest, XorAndNotXorOnEachBackgroundAndTwiceRestores) {
   for (Color background : {kBlack, kWhite, kGray, kSilver}) {
     for (PenMode mode : {PenMode::Xor, PenMode::NotXor}) {

@@ -68,8 +68,11 @@ QPainterCanvas::~QPainterCanvas() {
 }
 
 void QPainterCanvas::Init(QPaintDevice& device) {
-  width_ = device.width();
-  height_ = device.height();
+  // Logical pixels: on a high-DPI bitmap the painter scales by the device
+  // pixel ratio, so the drawing keeps its pixel geometry and stays sharp.
+  const qreal ratio = device.devicePixelRatio() > 0 ? device.devicePixelRatio() : 1.0;
+  width_ = qRound(device.width() / ratio);
+  height_ = qRound(device.height() / ratio);
   dpiY_ = device.logicalDpiY() > 0 ? device.logicalDpiY() : 96;
   if (!painter_->isActive()) return;
   painter_->setRenderHint(QPainter::Antialiasing, false);
