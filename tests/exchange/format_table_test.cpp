@@ -136,5 +136,38 @@ TEST(FormatTable, TheExportPageSequenceAndTheImageHook) {
             "Exported  1 entities to  " + dir.File("p.png"));
 }
 
+
+TEST(FormatTable, EveryReaderIgnoresAByteOrderMark) {
+  ScratchDir dir;
+  const FormatTable table = FormatTable::Standard();
+  const struct {
+    const char* id;
+    std::string text;
+  } files[] = {
+      {"csv", "12.5 3 4 P1\r\n"},
+      {"txt", "12.5 3 4 P1\r\n"},
+      {"dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n12.5\n20\n3\n0\nEOF\n"},
+      {"sdr", "08KI              P1            12.5             3.0             4.0\r\n"},
+      {"fc4", "12.5\r\n12.5\r\n3\r\n4\r\nC\r\n"},
+      {"gts7", "12.5,12.5,3,4,C\r\n"},
+      {"gsi8", "110001+00000001 81..00+00012500 82..00+00003000\r\n"},
+      {"gsi16", "*110001+0000000000000001 81..00+0000000000012500 82..00+0000000000003000\r\n"},
+  };
+  ExchangeOptions options;
+  options.Layout = "X Y Z Code";
+  for (const auto& f : files) {
+    const FormatRow* row = table.FindById(f.id);
+    ASSERT_NE(row, nullptr) << f.id;
+    WriteBytes(dir.File("bom.in"), "\xEF\xBB\xBF" + f.text);
+    Drawing d = NewDrawing();
+    const ImportReport report = row->Import(d, dir.File("bom.in"), options);
+    ASSERT_EQ(report.Count, 1u) << f.id;
+    EXPECT_EQ(d.CadPoints[1].X, 12.5) << f.id;
+    if (std::string_view(f.id) == "fc4") {
+      EXPECT_EQ(d.CadPoints[1].Name, "12.5");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavorin

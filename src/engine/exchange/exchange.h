@@ -66,6 +66,13 @@ inline void NoteSkipped(ImportReport& report, std::uint64_t line) {
   if (report.Skipped++ == 0) report.FirstSkippedLine = line;
 }
 
+// The first line of a file without the UTF-8 byte order mark some programs
+// put in front of it (it would otherwise stick to the first name or number).
+inline std::string_view WithoutByteOrderMark(std::string_view line, std::uint64_t lineNumber) {
+  if (lineNumber == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  return line;
+}
+
 // Reals with blanks (and other characters up to code 32) around them ignored.
 bool ParseLooseReal(std::string_view text, double& value);
 // Trims every character of code 32 or less from both ends.

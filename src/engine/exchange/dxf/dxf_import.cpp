@@ -125,7 +125,7 @@ class DxfReader {
   bool NextPair(LineReader& reader, int& code, std::string_view& value) {
     std::string_view line;
     if (!reader.Next(line)) return false;
-    code = CodeOf(TrimControl(line));
+    code = CodeOf(TrimControl(WithoutByteOrderMark(line, reader.LineNumber())));
     if (!reader.Next(line)) return false;
     value = TrimControl(line);
     return true;

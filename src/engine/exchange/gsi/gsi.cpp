@@ -84,6 +84,7 @@ ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file
     std::string_view name, code;
     GsiWord east, north, height;
     bool hasEast = false, hasNorth = false, hasHeight = false;
+    line = WithoutByteOrderMark(line, reader.LineNumber());
     ForEachWord(line, [&](const GsiWord& w) {
       if (w.Index == "11") name = w.Value.substr(1);
       else if (w.Index == "71") code = w.Value.substr(1);

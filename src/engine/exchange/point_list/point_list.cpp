@@ -188,7 +188,7 @@ ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char s
   std::string scratch;
   std::string_view line;
   while (reader.Next(line)) {
-    SplitFields(line, separator, fields, scratch);
+    SplitFields(WithoutByteOrderMark(line, reader.LineNumber()), separator, fields, scratch);
     if (fields.empty()) continue;
     double x = 0, y = 0, z = 0;
     bool good = fields.size() >= needed;

@@ -41,7 +41,7 @@ ImportReport ImportSdr33(Drawing& drawing, const std::string& file) {
   bool northingFirst = false;
   std::string_view line;
   while (reader.Next(line)) {
-    const std::string_view record = WithoutLeadingControls(line);
+    const std::string_view record = WithoutLeadingControls(WithoutByteOrderMark(line, reader.LineNumber()));
     if (record.size() < 4) continue;
     if ((record[0] == '0' && record[1] == '0') && (record[2] == 'N' || record[2] == 'n')) {
       if (record.size() >= 45 && (record[44] == '1' || record[44] == '2')) northingFirst = record[44] == '1';

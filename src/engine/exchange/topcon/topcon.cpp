@@ -27,7 +27,7 @@ void ReadFc4(Drawing& drawing, LineReader& reader, ImportReport& report) {
     // A record cut off by the end of the file reads its missing lines as empty.
     int got = 0;
     std::string_view line;
-    for (; got < 5 && reader.Next(line); ++got) lines[got].assign(line);
+    for (; got < 5 && reader.Next(line); ++got) lines[got].assign(WithoutByteOrderMark(line, reader.LineNumber()));
     if (got == 0) break;
     for (int k = got; k < 5; ++k) lines[k].clear();
     double x = 0, y = 0, z = 0;
@@ -52,7 +52,7 @@ void ReadGts7(Drawing& drawing, LineReader& reader, ImportReport& report) {
   std::string scratch;
   std::string_view line;
   while (reader.Next(line)) {
-    SplitFields(line, ',', fields, scratch);
+    SplitFields(WithoutByteOrderMark(line, reader.LineNumber()), ',', fields, scratch);
     if (fields.empty()) continue;
     double x = 0, y = 0, z = 0;
     if (fields.size() < 5 || !ParseLooseReal(fields[1], x) || !ParseLooseReal(fields[2], y) ||
