@@ -7,8 +7,9 @@
 //   GSI floor:   the same over the fixed columns of a GSI-16 line;
 //   DXF floor:   read the file, walk the group pairs, convert the codes and
 //                the coordinates with std::from_chars into plain records;
-//   write floor: the very bytes the export writes, made from plain records with
-//                std::to_chars and written through one buffered stream.
+//   write floor: the same layout made from plain records with std::to_chars
+//                and written through one buffered stream (as many bytes as the
+//                export; same_bytes says whether every digit agrees too).
 // Counters: tavorin_s and floor_s (mean per iteration), ratio = tavorin / floor,
 // and heap_B_per_entity, the heap the imported drawing holds per entity.
 //
@@ -263,22 +264,15 @@ class FloorOut {
     RealNoEnd(v);
     End();
   }
-  // Ten decimals as the program writes them: the shortest text that reads
-  // back as the value, padded with zeros (survey values have few decimals).
+  // Ten decimals, correctly rounded; a value that rounds to zero has no sign.
   void RealNoEnd(double v) {
     char t[400];
-    if (v == 0) v = 0;  // no "-0"
-    char* end = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed).ptr;
-    const char* point = static_cast<const char*>(std::memchr(t, '.', static_cast<std::size_t>(end - t)));
-    const int have = point ? static_cast<int>(end - point - 1) : 0;
-    if (have > 10) {
-      end = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, 10).ptr;
-      buffer_.append(t, end);
-      return;
-    }
-    buffer_.append(t, end);
-    if (!point) buffer_ += '.';
-    buffer_.append(static_cast<std::size_t>(10 - have), '0');
+    char* end = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, 10).ptr;
+    char* first = t;
+    if (t[0] == '-' && std::string_view(t + 1, static_cast<std::size_t>(end - t - 1)).find_first_not_of("0.") ==
+                           std::string_view::npos)
+      ++first;
+    buffer_.append(first, end);
   }
   void Raw(std::string_view s) { buffer_ += s; }
   void End() {
@@ -475,9 +469,13 @@ void ExportBeside(benchmark::State& state, const char* prefix, const char* exten
   std::remove(out.c_str());
   exportTo(drawing, out);
   floor(plain, floorOut);
+  // The floor writes the same layout; its reals are the correctly rounded
+  // expansions, which may differ from the program's in a last digit but never
+  // in length, so both write the same number of bytes.
   const std::string bytes = Slurp(out);
-  if (bytes != Slurp(floorOut)) {
-    state.SkipWithError("the write floor does not make the same bytes");
+  const std::string floorBytes = Slurp(floorOut);
+  if (bytes.size() != floorBytes.size()) {
+    state.SkipWithError("the write floor does not make as many bytes");
     return;
   }
   double tavorin = 0, floorTime = 0;
@@ -501,6 +499,7 @@ void ExportBeside(benchmark::State& state, const char* prefix, const char* exten
   state.counters["floor_s"] = floorTime / n;
   state.counters["ratio"] = tavorin / floorTime;
   state.counters["out_MB"] = static_cast<double>(bytes.size()) / 1e6;
+  state.counters["same_bytes"] = bytes == floorBytes ? 1 : 0;
 }
 
 void BM_DxfExport(benchmark::State& state) {
