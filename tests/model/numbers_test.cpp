@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <random>
@@ -38,10 +39,29 @@ TEST(Numbers, SixteenDecimalsReadBackExactly) {
     ASSERT_EQ(text.size() - text.find('.') - 1, 16u) << text;
     ASSERT_EQ(ParseReal(text), v) << text;
   }
-  EXPECT_EQ(FormatFixed(-500599.046, 16), "-500599.0460000000000000");
-  EXPECT_EQ(FormatFixed(4500249.831, 10), "4500249.8310000000");
+  EXPECT_EQ(FormatFixed(-500599.046, 16), "-500599.0459999999729916");
+  EXPECT_EQ(FormatFixed(4500249.831, 10), "4500249.8310000002");  // the double's exact digits, rounded
   EXPECT_EQ(FormatFixed(12345678.5, 16), "12345678.5000000000000000");
   EXPECT_EQ(FormatFixed(0.125, 2), "0.12");  // ties round to even, as the exact expansion says
+}
+
+TEST(Numbers, FixedTextIsTheCorrectlyRoundedExpansion) {
+  // The integer-arithmetic formatter writes exactly what the standard library's
+  // correctly rounded fixed notation writes, for every magnitude and decimal count.
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-20, 19), decimals(0, 18);
+  char buffer[1100];
+  for (int i = 0; i < 300000; ++i) {
+    double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+    if (i % 4 == 0) v = std::round(v * 1000) / 1000;
+    if (i % 50 == 0) v = std::ldexp(1.0, -exponent(rng)) * (i % 100 == 0 ? 3 : 1) / 2;  // exact ties
+    const int d = decimals(rng);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
+    std::string expected(buffer, end);
+    if (expected[0] == '-' && expected.find_first_not_of("0.", 1) == std::string::npos) expected.erase(0, 1);
+    ASSERT_EQ(FormatFixed(v, d), expected) << v << " with " << d;
+  }
 }
 
 TEST(Numbers, GeneralNotationIsShortest) {

@@ -1,6 +1,7 @@
 #include "engine/model/numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,93 +9,104 @@
 
 namespace tavorin {
 
+namespace {
+
+constexpr std::uint64_t kPow10U[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull};
+
+// The correctly rounded fixed-point text of `value` (ties to even), as
+// std::to_chars would write it, for the common case of up to 18 decimals and
+// values below 2^63, with integer arithmetic only: the whole part is exact,
+// and the fraction m * 2^-s times 10^decimals is an exact 128-bit product.
+bool AppendFixedExact(std::string& out, double value, int decimals) {
+  if (decimals > 18) return false;
+  const double a = std::fabs(value);
+  if (!(a < 9.2e18)) return false;
+  std::uint64_t whole = static_cast<std::uint64_t>(a);
+  const double fraction = a - static_cast<double>(whole);  // exact
+  std::uint64_t q = 0;
+  if (fraction != 0) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fraction);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
+    const int shift = field ? 1075 - field : 1074;  // fraction = mantissa * 2^-shift, shift >= 53
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kPow10U[decimals];
+    if (shift < 120) {
+      q = static_cast<std::uint64_t>(product >> shift);
+      const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      // Ties go to the even last digit: of the fraction, or of the whole part without decimals.
+      const bool odd = decimals > 0 ? (q & 1) != 0 : (whole & 1) != 0;
+      if (rest > half || (rest == half && odd)) ++q;
+    }
+    if (q >= kPow10U[decimals]) {
+      q -= kPow10U[decimals];
+      ++whole;
+    }
+  }
+  char text[48];
+  char* p = text;
+  if (value < 0 && (whole != 0 || q != 0)) *p++ = '-';
+  p = std::to_chars(p, text + 24, whole).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    // Two digits at a time from 32-bit halves of eight digits each.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];  // three halves of eight digits at most
+    char* end = digits + sizeof digits;
+    char* d = end;
+    for (int half = 0; half < 3 && d > end - decimals; ++half) {
+      std::uint32_t part = static_cast<std::uint32_t>(q % 100000000u);
+      q /= 100000000u;
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t two = part % 100u;
+        part /= 100u;
+        d -= 2;
+        d[0] = kPairs[2 * two];
+        d[1] = kPairs[2 * two + 1];
+      }
+    }
+    std::memcpy(p, end - decimals, static_cast<std::size_t>(decimals));
+    p += decimals;
+  }
+  out.append(text, p);
+  return true;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
-  if (value == 0.0) value = 0.0;          // no "-0.000"
-  // Fastest path, for the values drawings are made of (survey coordinates with
-  // a few decimals): a whole number r with r / 10^k == value exactly. The
-  // decimal r * 10^-k then reads back as exactly this value.
-  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                                100000000, 1000000000};
-  // The common case of a drawing file (16 decimals, survey-sized values) with
-  // constant divisors, so the compiler turns every division into a multiply.
-  if (decimals >= 9 && std::fabs(value) < 9e6) {
-    const double scaled = value * 1e9;
-    const std::int64_t r = static_cast<std::int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
-    if (static_cast<double>(r) / 1e9 == value) {
-      const bool negative = r < 0;
-      const std::uint64_t whole = static_cast<std::uint64_t>(negative ? -r : r);
-      char digits[40];
-      char* p = digits;
-      if (negative) *p++ = '-';
-      p = std::to_chars(p, digits + sizeof digits, whole / 1000000000u).ptr;
-      *p++ = '.';
-      std::uint32_t f = static_cast<std::uint32_t>(whole % 1000000000u);
-      for (int i = 8; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + f % 10);
-        f /= 10;
-      }
-      p += 9;
-      for (int i = 9; i < decimals && i < 16; ++i) *p++ = '0';
-      out.append(digits, p);
-      if (decimals > 16) out.append(static_cast<std::size_t>(decimals - 16), '0');
-      return;
-    }
-  }
-  if (std::fabs(value) < 1e15) {
-    // The most decimals that still keep value * 10^k an exact whole-number range.
-    int k = decimals < 9 ? decimals : 9;
-    while (k > 0 && std::fabs(value) * kPow10[k] >= 9e15) --k;
-    const double r = std::nearbyint(value * kPow10[k]);
-    if (r / kPow10[k] == value) {
-      const bool negative = r < 0;
-      const std::uint64_t whole = static_cast<std::uint64_t>(negative ? -r : r);
-      char digits[48];
-      char* p = digits;
-      if (negative) *p++ = '-';
-      p = std::to_chars(p, digits + sizeof digits, whole / kIntPow10[k]).ptr;
-      if (decimals > 0) {
-        *p++ = '.';
-        std::uint64_t f = whole % kIntPow10[k];
-        for (int i = k - 1; i >= 0; --i) {
-          p[i] = static_cast<char>('0' + f % 10);
-          f /= 10;
-        }
-        p += k;
-      }
-      out.append(digits, p);
-      if (decimals > k) out.append(static_cast<std::size_t>(decimals - k), '0');
-      return;
-    }
-  }
+  if (AppendFixedExact(out, value, decimals)) return;
   std::array<char, 1100> buffer;
-  char* const first = buffer.data();
-  char* const limit = first + buffer.size();
-  // Fast path: the shortest text that reads back as the value, padded with
-  // zeros, whenever it has no more decimals than asked for. It denotes the
-  // same decimal number as the rounded expansion would, without the noise
-  // digits of the binary value.
-  auto [end, ec] = std::to_chars(first, limit, value, std::chars_format::fixed);
-  if (ec == std::errc()) {
-    const char* point = static_cast<const char*>(std::memchr(first, '.', static_cast<std::size_t>(end - first)));
-    const int have = point ? static_cast<int>(end - point - 1) : 0;
-    if (have <= decimals) {
-      out.append(first, end);
-      if (decimals > 0) {
-        if (!point) out.push_back('.');
-        out.append(static_cast<std::size_t>(decimals - have), '0');
-      }
-      return;
-    }
-  }
-  auto [end2, ec2] = std::to_chars(first, limit, value, std::chars_format::fixed, decimals);
-  if (ec2 != std::errc()) {
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
+                                 decimals);
+  if (ec != std::errc()) {
     out += "0";
     return;
   }
-  std::string_view text(first, static_cast<std::size_t>(end2 - first));
+  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
   // A negative value that rounds to zero prints as "-0.00": drop the sign.
   if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
     text.remove_prefix(1);
