@@ -17,7 +17,7 @@
 #include <QTest>
 #include <deque>
 
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 #include "ui/app/canvas_widget.h"
 #include "ui/app/main_window.h"
 #include "ui/panels/properties_panel.h"
@@ -25,56 +25,14 @@
 namespace tavorin {
 namespace {
 
-class CommandWindow : public ::testing::Test {
+class CommandWindow : public test::WindowTest {
  protected:
   void SetUp() override {
-    window = std::make_unique<MainWindow>(QString::fromStdString(dir.Path().string()));
-    window->resize(1200, 800);
-    window->show();
+    WindowTest::SetUp();
     window->activateWindow();
-    MainWindow::DialogScript script;
-    script.Confirm = [this](const std::string&, const std::string&) {
-      if (answers.empty()) return Answer::No;
-      Answer a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    script.ChooseFile = [this](const FileDialogSpec&) -> std::optional<std::string> {
-      if (files.empty()) return std::nullopt;
-      auto f = files.front();
-      files.pop_front();
-      return f;
-    };
-    script.Message = [this](const std::string& text) { messages.push_back(text); };
-    window->SetDialogScript(script);
-    window->Start();
     QApplication::setActiveWindow(window.get());
   }
-  void TearDown() override {
-    answers.push_back(Answer::No);
-    window->close();
-  }
-  QStringList MemoLines() const {
-    return window->findChild<QPlainTextEdit*>("MemoComment")->toPlainText().split('\n');
-  }
-  void Type(const QString& text) {
-    QLineEdit* edit = window->CommandEdit();
-    edit->setFocus();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-  }
   QAction* Popup(const char* name) { return window->ContextMenu()->findChild<QAction*>(name); }
-  Session& S() { return window->GetSession(); }
-  template <class T>
-  T* Find(const char* name) {
-    return window->findChild<T*>(name);
-  }
-
-  test::TempDir dir;
-  std::unique_ptr<MainWindow> window;
-  std::deque<Answer> answers;
-  std::deque<std::optional<std::string>> files;
-  std::vector<std::string> messages;
 };
 
 TEST_F(CommandWindow, TypedLineChainAndTheContextMenu) {

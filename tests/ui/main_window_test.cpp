@@ -18,57 +18,14 @@
 #include <QToolBar>
 #include <deque>
 
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 #include "ui/app/canvas_widget.h"
 #include "ui/app/main_window.h"
 
 namespace tavorin {
 namespace {
 
-class Window : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window = std::make_unique<MainWindow>(QString::fromStdString(dir.Path().string()));
-    window->resize(1200, 800);
-    window->show();
-    MainWindow::DialogScript script;
-    script.Confirm = [this](const std::string& text, const std::string& title) {
-      questions.push_back(title + "|" + text);
-      if (answers.empty()) return Answer::No;
-      Answer a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    script.ChooseFile = [this](const FileDialogSpec&) -> std::optional<std::string> {
-      if (files.empty()) return std::nullopt;
-      auto f = files.front();
-      files.pop_front();
-      return f;
-    };
-    script.Message = [this](const std::string& text) { messages.push_back(text); };
-    window->SetDialogScript(script);
-    window->Start();
-  }
-  void TearDown() override {
-    answers.push_back(Answer::No);
-    window->close();
-  }
-  QString Memo() const { return window->findChild<QPlainTextEdit*>("MemoComment")->toPlainText(); }
-  QString LastMemoLine() const { return Memo().split('\n').last(); }
-  void Type(const QString& text) {
-    QLineEdit* edit = window->CommandEdit();
-    edit->setFocus();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-  }
-  Session& S() { return window->GetSession(); }
-
-  test::TempDir dir;
-  std::unique_ptr<MainWindow> window;
-  std::deque<Answer> answers;
-  std::deque<std::optional<std::string>> files;
-  std::vector<std::string> questions, messages;
-};
+using Window = test::WindowTest;
 
 TEST_F(Window, ShowsTheWholeWindowWithAnUntitledDrawing) {
   EXPECT_TRUE(window->windowTitle().startsWith("drawing1.tvd"));
