@@ -163,6 +163,8 @@ TEST_F(Window, WheelZoomsAtTheCursorAndMarksModified) {
 }  // namespace tavorin
 
 int main(int argc, char** argv) {
+  // Headless unless a platform is named (the tests are listed and run without a display).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
