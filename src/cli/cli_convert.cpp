@@ -8,6 +8,9 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "engine/io/settings_file.h"
+#include "engine/view/view_transform.h"
+#include "ui/canvas/image_export.h"
 #include "engine/exchange/format_table.h"
 #include "engine/io/drawing_file.h"
 #include "engine/model/drawing.h"
@@ -35,7 +38,27 @@ int Fail(const std::string& text) {
 // The formats convert knows. The raster rows ("bmp" ... "ico") have no writer
 // in the exchange library: the rendering side of tavorin-cli provides them
 // here with FormatTable::SetExporter, drawing as the canvas would.
-FormatTable ConvertFormats() { return FormatTable::Standard(); }
+// The canvas size pictures are drawn at, and the view an import zooms to.
+constexpr int kPictureWidth = 1600, kPictureHeight = 900;
+
+// The standard table with the picture writers of the canvas library: the
+// drawing at its current view on a white picture of the canvas's size.
+FormatTable ConvertFormats() {
+  FormatTable table = FormatTable::Standard();
+  for (const char* id : {"bmp", "png", "jpg", "pnm", "xpm", "ico"}) {
+    const ImageFormat format = *ImageFormatFromName(id);
+    table.SetExporter(id, [format](Drawing& drawing, const std::string& file, const ExchangeOptions&) {
+      const ImageExportResult r =
+          ExportImage(drawing, format, kPictureWidth, kPictureHeight, file, Settings{}.SelectionColor);
+      ExportReport report;
+      report.Written = r.Write.Ok;
+      report.Error = r.Write.Error;
+      report.Count = r.Count;
+      return report;
+    });
+  }
+  return table;
+}
 
 struct ConvertArgs {
   std::string In, Out, From, To;
@@ -140,6 +163,9 @@ int RunConvert(const Args& args) {
     for (const std::string& line : report.Messages) std::printf("%s\n", line.c_str());
     if (!report.Opened) return 2;
     if (report.Count == 0) return 1;
+    // As the Import page does: the view fits what was imported.
+    ZoomExtended(drawing.CadPlan, drawing, kPictureWidth, kPictureHeight, ZoomLimits{});
+    drawing.CadPlan.ViewChanged = 0;
   }
 
   if (to == "tvd") {
