@@ -82,8 +82,12 @@ bool LineReader::Fill() {
 
 bool LineReader::Next(std::string_view& line) {
   for (;;) {
-    const char* b = buffer_.data() + begin_;
     const std::size_t n = end_ - begin_;
+    if (n == 0) {
+      if (!Fill()) return false;
+      continue;
+    }
+    const char* b = buffer_.data() + begin_;
     const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
     const std::size_t scan = lf ? static_cast<std::size_t>(lf - b) : n;
     const char* cr = static_cast<const char*>(std::memchr(b, '\r', scan));
