@@ -35,8 +35,8 @@ class NullUi : public UiPort {
   void SetCaption(const std::string&) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
   Answer Confirm(const std::string&, const std::string&, bool) override { return Answer::No; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return std::nullopt; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
     return std::nullopt;
   }

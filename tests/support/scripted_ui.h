@@ -41,8 +41,8 @@ class ScriptedUi : public UiPort {
     Answers.pop_front();
     return a;
   }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return NextFile(); }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return NextFile(); }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return NextFile(); }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return NextFile(); }
   std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
     if (Inputs.empty()) return std::nullopt;
     auto v = Inputs.front();

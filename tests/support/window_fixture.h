@@ -33,7 +33,7 @@ class WindowTest : public ::testing::Test {
       answers.pop_front();
       return a;
     };
-    script.ChooseFile = [this](const FileDialogSpec&) -> std::optional<std::string> {
+    script.ChooseFile = [this](const FileDialogRequest&) -> std::optional<std::string> {
       if (files.empty()) return std::nullopt;
       auto f = files.front();
       files.pop_front();

@@ -193,16 +193,16 @@ std::string FormatText(std::string_view format, std::span<const ScriptValue> arg
       return {};
     }
     const char kind = static_cast<char>(format[i] | 0x20);
-    const std::string spec(format.substr(start, i - start + 1));
+    const std::string directive(format.substr(start, i - start + 1));
     if (next >= args.size()) {
-      error = "Format '" + spec + "': missing argument";
+      error = "Format '" + directive + "': missing argument";
       return {};
     }
     const ScriptValue& a = args[next++];
     const bool isInt = a.Type() == ScriptType::Integer;
     const bool isNumber = isInt || a.Type() == ScriptType::Real;
     auto mismatch = [&] {
-      error = "Format '" + spec + "' invalid or incompatible with argument";
+      error = "Format '" + directive + "' invalid or incompatible with argument";
       return std::string();
     };
     std::string piece;
@@ -248,7 +248,7 @@ std::string FormatText(std::string_view format, std::span<const ScriptValue> arg
         if (precision >= 0 && static_cast<std::size_t>(precision) < piece.size()) piece.resize(static_cast<std::size_t>(precision));
         break;
       default:
-        error = "Format '" + spec + "' invalid: unknown specifier";
+        error = "Format '" + directive + "' invalid: unknown specifier";
         return {};
     }
     if (static_cast<int>(piece.size()) < width) {

@@ -22,7 +22,7 @@ class UiScriptIo : public ScriptIo {
 
 void LoadScriptCommand(Session& session, std::optional<std::string> path) {
   UiPort& ui = session.Ui();
-  if (!path) path = ui.ChooseOpenFile(FileDialogSpec{"Open Tavorin Script", "Tavorin Script|*.tvs", ".tvs", ""});
+  if (!path) path = ui.ChooseOpenFile(FileDialogRequest{"Open Tavorin Script", "Tavorin Script|*.tvs", ".tvs", ""});
   if (path) {
     session.drawing.DrawingModified = true;
     session.drawing.DefaultFillColor = session.settings.BackgroundColor;

@@ -13,8 +13,8 @@
 namespace tavorin {
 
 namespace {
-const FileDialogSpec kOpenDialog{"Open", "Drawing Tavorin|*.tvd", ".tvd", ""};
-const FileDialogSpec kSaveDialog{"Save As ..", "Drawing Tavorin|*.tvd", ".tvd", ""};
+const FileDialogRequest kOpenDialog{"Open", "Drawing Tavorin|*.tvd", ".tvd", ""};
+const FileDialogRequest kSaveDialog{"Save As ..", "Drawing Tavorin|*.tvd", ".tvd", ""};
 constexpr const char* kSupportAddress = "support@tavorin.example";
 }  // namespace
 
@@ -352,9 +352,9 @@ bool Session::MISaveAsClick() {
   DropUnderConstruction();
   StartCommand("saveas");
   bool written = false;
-  FileDialogSpec spec = kSaveDialog;
-  spec.InitialName = Caption;
-  const std::optional<std::string> chosen = ui_.ChooseSaveFile(spec);
+  FileDialogRequest dialog = kSaveDialog;
+  dialog.InitialName = Caption;
+  const std::optional<std::string> chosen = ui_.ChooseSaveFile(dialog);
   if (!chosen) {
     Say(command.CurrentCommand + " : canceled");
   } else if (!FileExists(*chosen) ||

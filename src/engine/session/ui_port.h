@@ -17,7 +17,7 @@ enum class Answer { Yes, No, Cancel };
 // arrow after a snap, and the drag cursor of the zoom and selection windows.
 enum class CursorShape { Arrow, Cross, Hourglass, Hand, SizeAll, Text, UpArrow, SizeNWSE, Drag };
 
-struct FileDialogSpec {
+struct FileDialogRequest {
   std::string Title;            // "Open", "Save As .."
   std::string Filter;           // "Drawing Tavorin|*.tvd"
   std::string DefaultExtension; // ".tvd"
@@ -39,8 +39,8 @@ class UiPort {
   virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
   // Yes/No, or Yes/No/Cancel with `withCancel`.
   virtual Answer Confirm(const std::string& text, const std::string& title, bool withCancel) = 0;
-  virtual std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) = 0;
-  virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ChooseOpenFile(const FileDialogRequest& dialog) = 0;
+  virtual std::optional<std::string> ChooseSaveFile(const FileDialogRequest& dialog) = 0;
   virtual std::optional<std::string> InputText(const std::string& title, const std::string& prompt,
                                                const std::string& initial) = 0;
   // The errors-in-drawing-file dialog with its report text (lines separated by CR LF).

@@ -9,77 +9,6 @@ namespace tavorin {
 
 namespace {
 
-template <class T>
-bool Qualifies(const T& e) {
-  return !IsDeleted(e) && IsVisible(e);
-}
-
-// The value an entity contributes to one side of the extents.
-enum class Side { MinX, MinY, MaxX, MaxY };
-
-double ValueOf(const TCadPoint& p, Side s) { return (s == Side::MinX || s == Side::MaxX) ? p.X : p.Y; }
-double ValueOf(const TCadText& t, Side s) { return (s == Side::MinX || s == Side::MaxX) ? t.X : t.Y; }
-double ValueOf(const TCadLine& l, Side s) {
-  switch (s) {
-    case Side::MinX: return l.MinX();
-    case Side::MinY: return l.MinY();
-    case Side::MaxX: return l.MaxX();
-    case Side::MaxY: return l.MaxY();
-  }
-  return 0;
-}
-double ValueOf(const TCadPolygon& p, Side s) {
-  switch (s) {
-    case Side::MinX: return p.MinX();
-    case Side::MinY: return p.MinY();
-    case Side::MaxX: return p.MaxX();
-    case Side::MaxY: return p.MaxY();
-  }
-  return 0;
-}
-double ValueOf(const TCadCircle& c, Side s) {
-  switch (s) {
-    case Side::MinX: return c.X - c.Radius;
-    case Side::MinY: return c.Y - c.Radius;
-    case Side::MaxX: return c.X + c.Radius;
-    case Side::MaxY: return c.Y + c.Radius;
-  }
-  return 0;
-}
-
-// The value of the first qualifying entity of a store, 0 when there is none.
-template <class T>
-double FirstValue(const Store<T>& store, Side s) {
-  for (std::uint32_t i = 1; i <= store.Count(); ++i)
-    if (Qualifies(store[i])) return ValueOf(store[i], s);
-  return 0;
-}
-
-template <class T>
-void Fold(const Store<T>& store, Side s, double& value) {
-  const bool isMin = (s == Side::MinX || s == Side::MinY);
-  for (std::uint32_t i = 1; i <= store.Count(); ++i) {
-    const T& e = store[i];
-    if (!Qualifies(e)) continue;
-    const double v = ValueOf(e, s);
-    if (isMin ? v <= value : v >= value) value = v;
-  }
-}
-
-double ExtentValue(const Drawing& d, Side s) {
-  double value = FirstValue(d.CadPoints, s);
-  if (value == 0) value = FirstValue(d.CadLines, s);
-  if (value == 0) value = FirstValue(d.CadPolygons, s);
-  if (value == 0) value = FirstValue(d.CadTexts, s);
-  if (value == 0) value = FirstValue(d.CadCircles, s);
-  Fold(d.CadPoints, s, value);
-  Fold(d.CadLines, s, value);
-  Fold(d.CadPolygons, s, value);
-  Fold(d.CadTexts, s, value);
-  Fold(d.CadCircles, s, value);
-  return value;
-}
-
 bool AllFinite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // Steps shared by zoom window and zoom extended: fit the box into the canvas,
@@ -107,15 +36,6 @@ bool FitBox(TCadPlan& plan, double minX, double minY, double maxX, double maxY, 
 }
 
 }  // namespace
-
-Extents DrawingExtents(const Drawing& drawing) {
-  Extents e;
-  e.MinX = ExtentValue(drawing, Side::MinX);
-  e.MinY = ExtentValue(drawing, Side::MinY);
-  e.MaxX = ExtentValue(drawing, Side::MaxX);
-  e.MaxY = ExtentValue(drawing, Side::MaxY);
-  return e;
-}
 
 bool ZoomAtCursor(TCadPlan& plan, double factor, bool zoomIn, double mouseWorldX, double mouseWorldY,
                   int width, int height, const ZoomLimits& limits) {

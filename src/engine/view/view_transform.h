@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/model/canvas_mapping.h"
+#include "engine/model/extents.h"
 #include "engine/model/records.h"
 
 namespace tavorin {
@@ -27,16 +28,6 @@ struct ZoomLimits {
 inline constexpr double kWheelZoomFactor = 1.5;
 inline constexpr double kClickZoomFactor = 4.0;
 
-struct Extents {
-  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
-};
-
-// The box around every entity that is not deleted and visible: points, line
-// ends, polygon vertices, text anchors (the glyphs are not measured) and circles
-// with their radius. Each value starts from the first entity of the first kind
-// (points, lines, polygons, texts, circles) whose value is not exactly 0, then
-// every entity is folded in. An empty drawing gives 0 for all four values.
-Extents DrawingExtents(const Drawing& drawing);
 
 // Zoom in (multiply the scale by `factor`) or out (divide it), moving the drawing
 // point under the mouse to the centre of a canvas of width x height pixels.

@@ -94,7 +94,7 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
 
   errorDialog_ = new ErrorDialog(this);
   errorDialog_->ChooseFile = [this]() {
-    return ChooseSaveFile(FileDialogSpec{"Save As ..", "Text File|*.txt", ".txt", ""});
+    return ChooseSaveFile(FileDialogRequest{"Save As ..", "Text File|*.txt", ".txt", ""});
   };
   errorDialog_->ConfirmReplace = [this](const std::string& q) { return Confirm(q, "Save As ..", false) == Answer::Yes; };
   errorDialog_->ShowError = [this](const std::string& m) { ShowMessage(m, "Save Report"); };
@@ -1017,20 +1017,20 @@ Answer MainWindow::Confirm(const std::string& text, const std::string& title, bo
   return Answer::Cancel;
 }
 
-std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogSpec& spec) {
-  if (script_.ChooseFile) return script_.ChooseFile(spec);
-  const QString f = QFileDialog::getOpenFileName(this, Q(spec.Title), {}, QtFilter(spec.Filter));
+std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogRequest& dialog) {
+  if (script_.ChooseFile) return script_.ChooseFile(dialog);
+  const QString f = QFileDialog::getOpenFileName(this, Q(dialog.Title), {}, QtFilter(dialog.Filter));
   if (f.isEmpty()) return std::nullopt;
   return S(f);
 }
 
-std::optional<std::string> MainWindow::ChooseSaveFile(const FileDialogSpec& spec) {
-  if (script_.ChooseFile) return script_.ChooseFile(spec);
+std::optional<std::string> MainWindow::ChooseSaveFile(const FileDialogRequest& dialog) {
+  if (script_.ChooseFile) return script_.ChooseFile(dialog);
   // The replace question is the program's own, asked after the dialog.
-  const QString f = QFileDialog::getSaveFileName(this, Q(spec.Title), Q(spec.InitialName), QtFilter(spec.Filter),
+  const QString f = QFileDialog::getSaveFileName(this, Q(dialog.Title), Q(dialog.InitialName), QtFilter(dialog.Filter),
                                                  nullptr, QFileDialog::DontConfirmOverwrite);
   if (f.isEmpty()) return std::nullopt;
-  return WithDefaultExtension(f, spec.DefaultExtension);
+  return WithDefaultExtension(f, dialog.DefaultExtension);
 }
 
 std::optional<std::string> MainWindow::InputText(const std::string& title, const std::string& prompt,

@@ -63,8 +63,8 @@ class MainWindow : public QMainWindow, public UiPort {
   void SetCaption(const std::string& caption) override;
   void ShowMessage(const std::string& text, const std::string& title) override;
   Answer Confirm(const std::string& text, const std::string& title, bool withCancel) override;
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override;
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest& dialog) override;
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest& dialog) override;
   std::optional<std::string> InputText(const std::string& title, const std::string& prompt,
                                        const std::string& initial) override;
   void ShowOpenErrors(const std::string& report) override;
@@ -85,7 +85,7 @@ class MainWindow : public QMainWindow, public UiPort {
   // answers from here instead of showing a dialog.
   struct DialogScript {
     std::function<Answer(const std::string& text, const std::string& title)> Confirm;
-    std::function<std::optional<std::string>(const FileDialogSpec&)> ChooseFile;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> ChooseFile;
     std::function<void(const std::string& text)> Message;
   };
   void SetDialogScript(DialogScript script) { script_ = std::move(script); }

@@ -5,51 +5,13 @@
 
 #include "engine/exchange/dxf/dxf.h"
 #include "engine/io/line_io.h"
+#include "engine/model/extents.h"
 #include "engine/model/numbers.h"
 #include "engine/model/palette.h"
 
 namespace tavorin {
 
 namespace {
-
-struct Box {
-  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
-  bool Any = false;
-  void Add(double minX, double minY, double maxX, double maxY) {
-    if (!Any) {
-      *this = Box{minX, minY, maxX, maxY, true};
-      return;
-    }
-    MinX = std::min(MinX, minX);
-    MinY = std::min(MinY, minY);
-    MaxX = std::max(MaxX, maxX);
-    MaxY = std::max(MaxY, maxY);
-  }
-};
-
-// The box around every visible entity that is not deleted, whatever is
-// exported (the view's drawing extents): points, line ends, polygon vertices,
-// text anchors and circles with their radius; all 0 for an empty drawing.
-Box HeaderExtents(const Drawing& d) {
-  Box box;
-  const auto taken = [](const auto& e) { return !IsDeleted(e) && IsVisible(e); };
-  d.CadPoints.ForEach([&](const TCadPoint& p) {
-    if (taken(p)) box.Add(p.X, p.Y, p.X, p.Y);
-  });
-  d.CadLines.ForEach([&](const TCadLine& l) {
-    if (taken(l)) box.Add(l.MinX(), l.MinY(), l.MaxX(), l.MaxY());
-  });
-  d.CadPolygons.ForEach([&](const TCadPolygon& p) {
-    if (taken(p)) box.Add(p.MinX(), p.MinY(), p.MaxX(), p.MaxY());
-  });
-  d.CadTexts.ForEach([&](const TCadText& t) {
-    if (taken(t)) box.Add(t.X, t.Y, t.X, t.Y);
-  });
-  d.CadCircles.ForEach([&](const TCadCircle& c) {
-    if (taken(c)) box.Add(c.X - c.Radius, c.Y - c.Radius, c.X + c.Radius, c.Y + c.Radius);
-  });
-  return box;
-}
 
 class DxfWriter {
  public:
@@ -122,7 +84,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     return report;
   }
   DxfWriter w(drawing, writer);
-  const Box extents = HeaderExtents(drawing);
+  const Extents extents = DrawingExtents(drawing);
   w.Text(0, "SECTION");
   w.Text(2, "HEADER");
   w.Text(9, "$ACADVER");

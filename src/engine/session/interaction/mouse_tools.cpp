@@ -124,7 +124,7 @@ void Session::SBPositionClearClick() {
 
 bool Session::SBPositionSaveAsClick() {
   const std::optional<std::string> path =
-      ui_.ChooseSaveFile(FileDialogSpec{"Save Text File As ..", "Text File|*.txt", ".txt", ""});
+      ui_.ChooseSaveFile(FileDialogRequest{"Save Text File As ..", "Text File|*.txt", ".txt", ""});
   if (!path) return false;
   struct stat info {};
   if (::stat(path->c_str(), &info) == 0 &&
