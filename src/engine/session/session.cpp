@@ -469,19 +469,22 @@ void Session::SBSnapEnableClick() {
   ui_.RefreshSettingsWidgets();
 }
 
+namespace {
+// Every one of the seven snap-mode switches to the same text.
+void SetAllSnapModes(Settings& s, const char* value) {
+  for (std::string* mode : {&s.SnapPoint, &s.SnapEndline, &s.SnapMiddleline, &s.SnapIntersection, &s.SnapCenter,
+                            &s.SnapPerpendicular, &s.SnapGrid})
+    *mode = value;
+}
+}  // namespace
+
 void Session::SBSnapSelectAllClick() {
-  for (std::string* mode : {&settings.SnapPoint, &settings.SnapEndline, &settings.SnapMiddleline,
-                            &settings.SnapIntersection, &settings.SnapCenter, &settings.SnapPerpendicular,
-                            &settings.SnapGrid})
-    *mode = "on";
+  SetAllSnapModes(settings, "on");
   ui_.RefreshSettingsWidgets();
 }
 
 void Session::SBSnapDeselectAllClick() {
-  for (std::string* mode : {&settings.SnapPoint, &settings.SnapEndline, &settings.SnapMiddleline,
-                            &settings.SnapIntersection, &settings.SnapCenter, &settings.SnapPerpendicular,
-                            &settings.SnapGrid})
-    *mode = "off";
+  SetAllSnapModes(settings, "off");
   ui_.RefreshSettingsWidgets();
 }
 
