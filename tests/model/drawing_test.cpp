@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/drawing.h"
@@ -112,9 +113,26 @@ TEST(Drawing, StoreKeepsRecordsInPlaceWhileGrowing) {
   d.AddFirstLayer();
   d.AddPoint(d.NewPoint());
   const TCadPoint* first = &d.CadPoints[1];
-  for (int i = 0; i < 20000; ++i) d.AddPoint(d.NewPoint());
+  // Long names live on the heap: clearing must release them (the sanitizer run checks).
+  for (int i = 0; i < 40000; ++i) {
+    TCadPoint p = d.NewPoint();
+    p.Name = "a point name longer than any short-string buffer " + std::to_string(i + 2);
+    d.AddPoint(std::move(p));
+  }
   EXPECT_EQ(first, &d.CadPoints[1]);
-  EXPECT_EQ(d.CadPoints[20001].Id, 20001u);
+  // Slots on both sides of the segment boundaries (4096, 12288, 28672 records).
+  for (std::uint32_t slot : {4096u, 4097u, 12288u, 12289u, 28672u, 28673u, 40001u}) {
+    EXPECT_EQ(d.CadPoints[slot].Id, slot);
+    EXPECT_EQ(d.CadPoints[slot].Name, "a point name longer than any short-string buffer " + std::to_string(slot));
+  }
+  std::uint32_t expected = 1;
+  bool inOrder = true;
+  d.CadPoints.ForEach([&](const TCadPoint& p) { inOrder = inOrder && p.Id == expected++; });
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected, 40002u);
+  d.CadPoints.Clear();
+  EXPECT_EQ(d.CadPoints.Count(), 0u);
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 1u);
 }
 
 TEST(Drawing, LayerLookupsAreCaseSensitiveAndIdsStayUnique) {

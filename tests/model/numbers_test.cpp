@@ -82,6 +82,27 @@ TEST(Numbers, RealGrammar) {
     EXPECT_FALSE(ParseReal(bad).has_value()) << bad;
 }
 
+TEST(Numbers, ShortDecimalsReadAsTheGeneralParseReadsThem) {
+  // Decimals of up to 15 digits take a shorter road; it must give the very
+  // double from_chars gives, at every length, dot position and sign.
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 16);
+    std::string text = rng() % 2 ? "-" : "";
+    const int dotAt = static_cast<int>(rng() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == dotAt) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const auto parsed = ParseReal(text);
+    ASSERT_TRUE(parsed.has_value()) << text;
+    ASSERT_EQ(std::signbit(*parsed), std::signbit(expected)) << text;
+    ASSERT_EQ(*parsed, expected) << text;
+  }
+}
+
 TEST(Numbers, IntegersAndTokens) {
   EXPECT_EQ(ParseSignedInt("-12"), -12);
   EXPECT_FALSE(ParseSignedInt("12a").has_value());

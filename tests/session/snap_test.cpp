@@ -233,7 +233,9 @@ TEST_F(Snap, TheIndexAgreesWithAFullScanOnRandomDrawings) {
     EXPECT_EQ(hoverKind[0], hoverKind[1]) << mx << "," << my;
     EXPECT_EQ(hoverIndex[0], hoverIndex[1]) << mx << "," << my;
     ASSERT_EQ(grip[0].has_value(), grip[1].has_value());
-    if (grip[0]) EXPECT_EQ(grip[0]->X, grip[1]->X);
+    if (grip[0]) {
+      EXPECT_EQ(grip[0]->X, grip[1]->X);
+    }
     snaps += hit[0];
     hovers += !hoverKind[0].empty();
     grips += grip[0].has_value();

@@ -34,13 +34,6 @@ bool AddImportedPoint(Drawing& drawing, ImportReport& report, TCadPoint&& point)
   return true;
 }
 
-std::string_view TrimControl(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-  return text.substr(b, e - b);
-}
-
 bool ParseLooseReal(std::string_view text, double& value) {
   const auto parsed = ParseReal(TrimControl(text));
   if (!parsed) return false;

@@ -76,7 +76,12 @@ inline std::string_view WithoutByteOrderMark(std::string_view line, std::uint64_
 // Reals with blanks (and other characters up to code 32) around them ignored.
 bool ParseLooseReal(std::string_view text, double& value);
 // Trims every character of code 32 or less from both ends.
-std::string_view TrimControl(std::string_view text);
+inline std::string_view TrimControl(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
 
 // Appends the text with & < > " ' replaced by their XML entities, and any
 // other control character but TAB by a blank, so the file stays well-formed.

@@ -80,7 +80,7 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::NextSlow(std::string_view& line) {
   for (;;) {
     const std::size_t n = end_ - begin_;
     if (n == 0) {
@@ -88,11 +88,16 @@ bool LineReader::Next(std::string_view& line) {
       continue;
     }
     const char* b = buffer_.data() + begin_;
-    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
-    const std::size_t scan = lf ? static_cast<std::size_t>(lf - b) : n;
-    const char* cr = static_cast<const char*>(std::memchr(b, '\r', scan));
+    const char* e = b + n;
+    const char* lfAt = static_cast<const char*>(std::memchr(b, '\n', n));
+    const char* stop = lfAt ? lfAt : e;
+    const char* crAt = static_cast<const char*>(std::memchr(b, '\r', static_cast<std::size_t>(stop - b)));
+    const char* p = crAt ? crAt : stop;
+    const bool cr = p < e && *p == '\r';
+    const char* lf = p < e && *p == '\n' ? p : nullptr;
+    const std::size_t scan = static_cast<std::size_t>(p - b);
     if (cr) {
-      const std::size_t length = static_cast<std::size_t>(cr - b);
+      const std::size_t length = scan;
       // A CR closing the block may be the first half of CR LF: look further first.
       if (length + 1 == n && !eof_ && Fill()) continue;
       b = buffer_.data() + begin_;

@@ -34,7 +34,22 @@ class LineReader {
 
   // The next line without its line end; false at the end of the file.
   // The view stays valid until the next call.
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    // Most lines of exchange files are a few bytes long (a DXF pair is two
+    // short lines): a line ending in LF or CR LF inside the block is found
+    // here; everything else (long lines, lone CR, a block end) goes to NextSlow.
+    const char* b = buffer_.data() + begin_;
+    const char* e = buffer_.data() + end_;
+    const char* stop = e - b > 64 ? b + 64 : e;
+    for (const char* p = b; p < stop; ++p) {
+      if (*p == '\n') return Hand(line, b, p, 1);
+      if (*p == '\r') {
+        if (p + 1 < e && p[1] == '\n') return Hand(line, b, p, 2);
+        break;
+      }
+    }
+    return NextSlow(line);
+  }
   // Number of lines handed out so far (the physical number of the last line).
   std::uint64_t LineNumber() const { return lineNumber_; }
   // Starts again from the first line.
@@ -43,6 +58,13 @@ class LineReader {
 
  private:
   bool Fill();
+  bool NextSlow(std::string_view& line);
+  bool Hand(std::string_view& line, const char* b, const char* end, std::size_t endLength) {
+    line = std::string_view(b, static_cast<std::size_t>(end - b));
+    begin_ += line.size() + endLength;
+    ++lineNumber_;
+    return true;
+  }
 
   std::FILE* file_ = nullptr;
   bool fromText_ = false;

@@ -11,6 +11,9 @@ namespace tavorin {
 
 namespace {
 
+// 128-bit products for exact decimal expansion (a compiler extension of GCC and Clang).
+__extension__ typedef unsigned __int128 Uint128;
+
 constexpr std::uint64_t kPow10U[] = {1ull,
                                      10ull,
                                      100ull,
@@ -47,11 +50,11 @@ bool AppendFixedExact(std::string& out, double value, int decimals) {
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
     const int shift = field ? 1075 - field : 1074;  // fraction = mantissa * 2^-shift, shift >= 53
-    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kPow10U[decimals];
+    const Uint128 product = static_cast<Uint128>(mantissa) * kPow10U[decimals];
     if (shift < 120) {
       q = static_cast<std::uint64_t>(product >> shift);
-      const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
-      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      const Uint128 rest = product & ((static_cast<Uint128>(1) << shift) - 1);
+      const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
       // Ties go to the even last digit: of the fraction, or of the whole part without decimals.
       const bool odd = decimals > 0 ? (q & 1) != 0 : (whole & 1) != 0;
       if (rest > half || (rest == half && odd)) ++q;
@@ -164,6 +167,37 @@ bool IsRealSyntax(std::string_view t) {
 }  // namespace
 
 std::optional<double> ParseReal(std::string_view text) {
+  // Plain decimals of up to 15 digits ("-1234.567", "10", ".5") are what the
+  // files hold nearly always: their digits form an exact integer and the power
+  // of ten is exact, so one division gives the correctly rounded value, the
+  // same as the general parse below.
+  {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[0] == '-', i = 1;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (IsDigit(c)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
+        decimals += dot;
+      } else if (c == '.' && !dot) {
+        dot = true;
+      } else {
+        break;
+      }
+      if (digits > 15) break;
+    }
+    if (i == text.size() && digits > 0) {
+      const double value = static_cast<double>(mantissa) / kPow10[decimals];
+      return negative ? -value : value;
+    }
+  }
   if (!IsRealSyntax(text)) return std::nullopt;
   if (text[0] == '+') text.remove_prefix(1);
   double value = 0;

@@ -1,13 +1,27 @@
 #pragma once
 // Store<T>: the records of one kind, addressed by slot (1..Count(), slot 0 unused).
-// Records live in fixed-size chunks, so appending never moves a record and a
-// reference to a slot stays valid until the store is cleared. The capacity is
-// fixed per kind; Append refuses past it.
+// Records live in segments that never move, so appending never moves a record
+// and a reference to a slot stays valid until the store is cleared. The
+// capacity is fixed per kind; Append refuses past it.
+//
+// Segment k holds kFirstSize << k records, so a small drawing takes little
+// memory and a large one needs only a dozen segments. A segment is raw memory:
+// a record is constructed when it is appended, so no page is touched before it
+// is needed. Segments of several megabytes ask the kernel for huge pages, which
+// cuts the page faults of a million-record import from tens of thousands to a
+// few hundred.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
-#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tavorin {
 
@@ -18,6 +32,22 @@ template <class T>
 class Store {
  public:
   explicit Store(std::uint32_t capacity) : capacity_(capacity) {}
+  ~Store() { Clear(); }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  Store(Store&& other) noexcept
+      : segments_(std::exchange(other.segments_, {})),
+        count_(std::exchange(other.count_, 0)),
+        capacity_(other.capacity_) {}
+  Store& operator=(Store&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      segments_ = std::exchange(other.segments_, {});
+      count_ = std::exchange(other.count_, 0);
+      capacity_ = other.capacity_;
+    }
+    return *this;
+  }
 
   std::uint32_t Count() const { return count_; }
   std::uint32_t NextSlot() const { return count_ + 1; }
@@ -29,47 +59,86 @@ class Store {
   // The slot holds a record.
   bool Exists(std::uint32_t slot) const { return slot >= 1 && slot <= count_; }
 
-  T& operator[](std::uint32_t slot) { return At(slot); }
-  const T& operator[](std::uint32_t slot) const { return const_cast<Store*>(this)->At(slot); }
+  T& operator[](std::uint32_t slot) { return At(slot - 1); }
+  const T& operator[](std::uint32_t slot) const { return const_cast<Store*>(this)->At(slot - 1); }
 
   // Puts the record at NextSlot; returns the slot, or 0 when the store is full.
   std::uint32_t Append(T record) {
     if (count_ >= capacity_) return 0;
     const std::uint32_t index = count_;
-    // Default-initialised: every record member has its own initialiser, so the
-    // chunk need not be zeroed first (that doubled the cost of a large import).
-    if ((index >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
-    chunks_[index >> kChunkBits][index & kChunkMask] = std::move(record);
+    const unsigned k = SegmentOf(index);
+    if (segments_[k] == nullptr) segments_[k] = AllocateSegment(k);
+    ::new (static_cast<void*>(segments_[k] + (index - SegmentStart(k)))) T(std::move(record));
     ++count_;
     return count_;
   }
 
   // Empties every slot and releases the records.
   void Clear() {
-    chunks_.clear();
+    ForEach([](T& record) { std::destroy_at(&record); });
+    for (unsigned k = 0; k < kMaxSegments; ++k) {
+      if (segments_[k] != nullptr) FreeSegment(segments_[k], k);
+      segments_[k] = nullptr;
+    }
     count_ = 0;
   }
 
+  // Calls f on every record in slot order, a segment at a time.
   template <class F>
   void ForEach(F&& f) {
-    for (std::uint32_t s = 1; s <= count_; ++s) f(At(s));
+    std::uint32_t left = count_;
+    for (unsigned k = 0; left > 0; ++k) {
+      const std::uint32_t n = left < SegmentSize(k) ? left : static_cast<std::uint32_t>(SegmentSize(k));
+      T* records = segments_[k];
+      for (std::uint32_t i = 0; i < n; ++i) f(records[i]);
+      left -= n;
+    }
   }
   template <class F>
   void ForEach(F&& f) const {
-    for (std::uint32_t s = 1; s <= count_; ++s) f((*this)[s]);
+    const_cast<Store*>(this)->ForEach([&f](const T& record) { f(record); });
   }
 
  private:
-  static constexpr std::uint32_t kChunkBits = 12;
-  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-  static constexpr std::uint32_t kChunkMask = kChunkSize - 1;
+  static constexpr unsigned kFirstBits = 12;
+  static constexpr std::uint32_t kFirstSize = 1u << kFirstBits;
+  // Enough doubling segments for any 32-bit index.
+  static constexpr unsigned kMaxSegments = 32 - kFirstBits + 1;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-  T& At(std::uint32_t slot) {
-    const std::uint32_t index = slot - 1;
-    return chunks_[index >> kChunkBits][index & kChunkMask];
+  static constexpr std::size_t SegmentSize(unsigned k) { return std::size_t{kFirstSize} << k; }
+  static constexpr std::uint32_t SegmentStart(unsigned k) { return ((1u << k) - 1u) << kFirstBits; }
+  static unsigned SegmentOf(std::uint32_t index) {
+    return static_cast<unsigned>(std::bit_width((index >> kFirstBits) + 1u)) - 1u;
+  }
+  static std::size_t SegmentBytes(unsigned k) {
+    const std::size_t bytes = SegmentSize(k) * sizeof(T);
+    return bytes >= 2 * kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
   }
 
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  static T* AllocateSegment(unsigned k) {
+    const std::size_t bytes = SegmentBytes(k);
+    if (bytes < 2 * kHugePage) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (p == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the memory works the same
+#endif
+    return static_cast<T*>(p);
+  }
+  static void FreeSegment(T* p, unsigned k) {
+    if (SegmentBytes(k) < 2 * kHugePage)
+      ::operator delete(static_cast<void*>(p), std::align_val_t{alignof(T)});
+    else
+      std::free(p);
+  }
+
+  T& At(std::uint32_t index) {
+    const unsigned k = SegmentOf(index);
+    return segments_[k][index - SegmentStart(k)];
+  }
+
+  std::array<T*, kMaxSegments> segments_{};
   std::uint32_t count_ = 0;
   std::uint32_t capacity_;
 };
