@@ -193,8 +193,21 @@ class DxfReader {
     ++report_.Count;
   }
 
+  // The polygon being read grows one vertex at a time in arrays that are
+  // kept from one polygon to the next; the stored polygon gets arrays of its
+  // exact size (three allocations, not a dozen regrowths).
+  void NewPolygon() {
+    std::vector<double> x = std::move(polygon_.VertexX), y = std::move(polygon_.VertexY), z = std::move(polygon_.VertexZ);
+    polygon_ = drawing_.NewPolygon();
+    x.clear(), y.clear(), z.clear();
+    polygon_.VertexX = std::move(x), polygon_.VertexY = std::move(y), polygon_.VertexZ = std::move(z);
+  }
+  void StorePolygon() {
+    TCadPolygon stored = polygon_;
+    Store(stored, &Drawing::AddPolygon);
+  }
   void CompletePolygon() {
-    Store(polygon_, &Drawing::AddPolygon);
+    StorePolygon();
     kind_ = Kind::None;
   }
 
@@ -219,7 +232,7 @@ class DxfReader {
           return true;
         }
         // Meshes are no polylines: their vertices and face records are not a path.
-        if (name == Name::Seqend && !mesh_) Store(polygon_, &Drawing::AddPolygon);
+        if (name == Name::Seqend && !mesh_) StorePolygon();
         break;  // without SEQEND the polyline was cut off and is dropped
       default: break;  // an LWPOLYLINE, SOLID or 3DFACE still open is incomplete and dropped
     }
@@ -231,18 +244,18 @@ class DxfReader {
       case Name::Circle: circle_ = drawing_.NewCircle(); kind_ = Kind::Circle; break;
       case Name::Text: text_ = drawing_.NewText(); kind_ = Kind::Text; break;
       case Name::Polyline:
-        polygon_ = drawing_.NewPolygon();
+        NewPolygon();
         inVertex_ = false;
         mesh_ = false;
         kind_ = Kind::Polyline;
         break;
       case Name::LwPolyline:
-        polygon_ = drawing_.NewPolygon();
+        NewPolygon();
         declaredVertices_ = 0;
         kind_ = Kind::LwPolyline;
         break;
-      case Name::Solid: polygon_ = drawing_.NewPolygon(); kind_ = Kind::Solid; break;
-      case Name::Face3d: polygon_ = drawing_.NewPolygon(); kind_ = Kind::Face3d; break;
+      case Name::Solid: NewPolygon(); kind_ = Kind::Solid; break;
+      case Name::Face3d: NewPolygon(); kind_ = Kind::Face3d; break;
       case Name::Endsec: return false;
       default: break;  // ARC, INSERT, MTEXT...: nothing is read
     }
