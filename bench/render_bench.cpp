@@ -338,6 +338,11 @@ void BM_Ratios(benchmark::State& state) {
   FullView(one);
   CaptureCanvas capture;
   RedrawWithViewChange(many, capture, kOptions);
+  // The zoomed view's own primitives: what any renderer must paint there.
+  CaptureCanvas zoomedCapture;
+  ZoomedView(many);
+  RedrawWithViewChange(many, zoomedCapture, kOptions);
+  FullView(many);
   QImage bitmap = NewDrawingBitmap(kW, kH);
   QImage floorBitmap = NewDrawingBitmap(kW, kH);
   QPainterCanvas canvas(bitmap);
@@ -354,8 +359,10 @@ void BM_Ratios(benchmark::State& state) {
     d.CadPlan.ViewChanged = 0;
   };
   double floor = 1e300, r20 = 1e300, r20vc = 1e300, r1 = 1e300, r1vc = 1e300, zoomed = 1e300, zoomedVc = 1e300;
+  double zoomedFloor = 1e300;
   for (auto _ : state) {
     floor = std::min(floor, time([&] { Replay(capture, floorBitmap); }));
+    zoomedFloor = std::min(zoomedFloor, time([&] { Replay(zoomedCapture, floorBitmap); }));
     r20 = std::min(r20, time([&] { redraw(many, false); }));
     r20vc = std::min(r20vc, time([&] { redraw(many, true); }));
     r1 = std::min(r1, time([&] { redraw(one, false); }));
@@ -380,6 +387,9 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["x_layers_vc"] = r20vc / r1vc;
   state.counters["zoom_share"] = zoomed / r20;
   state.counters["zoom_share_vc"] = zoomedVc / r20vc;
+  // The share the painter alone needs for the zoomed view's primitives.
+  state.counters["zoomed_floor_ms"] = zoomedFloor;
+  state.counters["zoom_share_floor"] = zoomedFloor / r20;
 }
 BENCHMARK(BM_Ratios)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratios)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
