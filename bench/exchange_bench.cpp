@@ -11,7 +11,8 @@
 //                and written through one buffered stream (as many bytes as the
 //                export; same_bytes says whether every digit agrees too).
 // Counters: tavorin_s and floor_s (mean per iteration), ratio = tavorin / floor,
-// and heap_B_per_entity, the heap the imported drawing holds per entity.
+// and heap_B_per_entity, the heap the imported drawing holds per entity
+// (store segments counted whole; the resident share is in io_bench).
 //
 //   exchange_bench [--benchmark_filter=...]      the benchmarks
 //   exchange_bench --import csv|gsi|dxf FILE      one import, for timing whole
@@ -35,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_figures.h"
 #include "engine/exchange/dxf/dxf.h"
 #include "engine/exchange/gsi/gsi.h"
 #include "engine/exchange/point_list/point_list.h"
@@ -430,12 +432,12 @@ void ImportBeside(benchmark::State& state, const char* prefix, const char* exten
     benchmark::DoNotOptimize(floor(path));
     floorTime += Seconds(t0);
     auto drawing = std::make_unique<Drawing>(NewDrawing());
-    const std::size_t heapBefore = mallinfo2().uordblks;
+    const std::size_t heapBefore = bench::HeapInUse();
     t0 = Clock::now();
     count = import(*drawing, path);
     const double t = Seconds(t0);
     tavorin += t;
-    heapPerEntity = count ? static_cast<double>(mallinfo2().uordblks - heapBefore) / count : 0;
+    heapPerEntity = count ? static_cast<double>(bench::HeapInUse() - heapBefore) / count : 0;
     state.SetIterationTime(t);
     drawing.reset();
   }

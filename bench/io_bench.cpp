@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "memory_figures.h"
 #include "engine/io/drawing_file.h"
 #include "engine/io/line_io.h"
 
@@ -178,10 +179,10 @@ void BM_SaveFloor(benchmark::State& state) {
 // Heap bytes per stored point with a short name and code.
 void BM_PointMemory(benchmark::State& state) {
   const std::size_t n = 1'000'000;
-  double perPoint = 0;
+  double perPoint = 0, residentPerPoint = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = bench::HeapInUse(), residentBefore = bench::ResidentBytes();
     {
       Drawing d;
       d.AddFirstLayer();
@@ -191,10 +192,12 @@ void BM_PointMemory(benchmark::State& state) {
         p.Code = "TREE";
         d.AddPoint(std::move(p));
       }
-      perPoint = static_cast<double>(mallinfo2().uordblks - before) / n;
+      perPoint = static_cast<double>(bench::HeapInUse() - before) / n;
+      residentPerPoint = static_cast<double>(bench::ResidentBytes() - residentBefore) / n;
     }
   }
   state.counters["bytes_per_point"] = perPoint;
+  state.counters["resident_bytes_per_point"] = residentPerPoint;
   state.counters["sizeof_TCadPoint"] = sizeof(TCadPoint);
 }
 
