@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/view/canvas.h"
+#include "engine/view/recorded_canvas.h"
 
 namespace tavorin::test {
 
@@ -30,7 +31,9 @@ struct Call {
   Color Background = 0;
 };
 
-class RecordingCanvas : public Canvas {
+// Built on the recorded canvas: the calls are its list read with the state in
+// force at each primitive.
+class RecordingCanvas : public RecordedCanvas {
  public:
   RecordingCanvas(std::int32_t width = 800, std::int32_t height = 600) : width_(width), height_(height) {}
 
@@ -41,46 +44,30 @@ class RecordingCanvas : public Canvas {
 
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
-  void SetPen(const Pen& pen) override { pen_ = pen; }
-  void SetBrush(const Brush& brush) override { brush_ = brush; }
-  void SetFont(const Font& font) override { font_ = font; }
-  void SetBackground(bool opaque, Color color) override {
-    opaque_ = opaque;
-    background_ = color;
+  void SetFont(const Font& font) override {
+    RecordedCanvas::SetFont(font);
+    font_ = font;
   }
   TextExtent MeasureText(std::string_view text) override;
 
-  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
-  void Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override;
-  void Ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override;
-  void Polygon(std::span<const CanvasPoint> points) override;
-  void Polyline(std::span<const CanvasPoint> points) override;
-  void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
-  void TextRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t x, std::int32_t y,
-                std::string_view text) override;
-  void SetClipRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override;
-  void ClearClip() override;
-
-  const std::vector<Call>& Calls() const { return calls_; }
+  const std::vector<Call>& Calls() const;
   std::vector<Call> Of(CallKind kind) const;
   std::size_t Count(CallKind kind) const;
-  void Clear() { calls_.clear(); }
+  void Clear() {
+    RecordedCanvas::Clear();
+    readItems_ = static_cast<std::size_t>(-1);
+  }
   std::size_t MeasureCount() const { return measures_; }
   // One line per call, for failure messages: "Line 1 2 3 4 pen=ff/1/0".
   std::string Dump() const;
 
  private:
-  Call& Add(CallKind kind);
-
   std::int32_t width_, height_;
-  Pen pen_;
-  Brush brush_;
   Font font_;
-  bool opaque_ = false;
-  Color background_ = 0;
   MeasureFunction measure_;
   std::size_t measures_ = 0;
-  std::vector<Call> calls_;
+  mutable std::vector<Call> calls_;  // Items() read as calls, rebuilt when the list changed
+  mutable std::size_t readItems_ = 0;
 };
 
 }  // namespace tavorin::test

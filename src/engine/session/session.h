@@ -16,11 +16,11 @@
 #include "engine/model/drawing.h"
 #include "engine/session/edit/properties_panel.h"
 #include "engine/session/interaction/context_menu.h"
-#include "engine/session/interaction/feedback.h"
 #include "engine/session/interaction/mouse_tools.h"
 #include "engine/session/interaction/spatial_index.h"
 #include "engine/session/ui_port.h"
 #include "engine/view/canvas.h"
+#include "engine/view/recorded_canvas.h"
 #include "engine/view/renderer.h"
 #include "engine/view/view_transform.h"
 
@@ -117,7 +117,7 @@ class Session {
   PositionTabState position;
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
-  FeedbackCanvas feedback;
+  RecordedCanvas feedback;
 
   // ---- Application state ----------------------------------------------------
   std::string Caption;

@@ -1,14 +1,13 @@
 #pragma once
-// FeedbackCanvas: the transient picture drawn over the drawing bitmap while
-// the mouse moves (rubber bands, read-outs, selection and zoom windows, the
-// hover highlight, the preview of a text being placed).
+// RecordedCanvas: a Canvas that draws nothing and keeps every call (state
+// changes and primitives) as a list, to be replayed later on a real canvas.
 //
-// A window can paint only when the toolkit asks it to, so the mouse handlers
-// do not draw on the screen: they draw on this canvas, which keeps the calls
-// as a list, and the canvas widget replays the list over a copy of the bitmap
-// in its paint event. Clearing the list is the "repaint from the bitmap" that
-// erases the previous feedback. Text is measured on another canvas (normally
-// the drawing bitmap), since the list itself has no fonts.
+// The mouse feedback uses it: a window can paint only when the toolkit asks
+// it to, so the mouse handlers draw on a recorded canvas and the canvas widget
+// replays the list over a copy of the bitmap in its paint event; clearing the
+// list is the "repaint from the bitmap" that erases the previous feedback.
+// Text is measured on another canvas (normally the drawing bitmap), since the
+// list itself has no fonts.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +18,7 @@
 
 namespace tavorin {
 
-class FeedbackCanvas : public Canvas {
+class RecordedCanvas : public Canvas {
  public:
   enum class Op : std::uint8_t { SetPen, SetBrush, SetFont, SetBackground, Line, Rectangle, Ellipse, Polygon,
                                  Polyline, TextOut, TextRect, SetClip, ClearClip };

@@ -1,26 +1,26 @@
-#include "engine/session/interaction/feedback.h"
+#include "engine/view/recorded_canvas.h"
 
 namespace tavorin {
 
-FeedbackCanvas::Item& FeedbackCanvas::Add(Op kind) {
+RecordedCanvas::Item& RecordedCanvas::Add(Op kind) {
   Item& item = items_.emplace_back();
   item.Kind = kind;
   return item;
 }
 
-void FeedbackCanvas::SetPen(const Pen& pen) { Add(Op::SetPen).PenState = pen; }
-void FeedbackCanvas::SetBrush(const Brush& brush) { Add(Op::SetBrush).BrushState = brush; }
-void FeedbackCanvas::SetFont(const Font& font) {
+void RecordedCanvas::SetPen(const Pen& pen) { Add(Op::SetPen).PenState = pen; }
+void RecordedCanvas::SetBrush(const Brush& brush) { Add(Op::SetBrush).BrushState = brush; }
+void RecordedCanvas::SetFont(const Font& font) {
   font_ = font;
   Add(Op::SetFont).FontState = font;
 }
-void FeedbackCanvas::SetBackground(bool opaque, Color color) {
+void RecordedCanvas::SetBackground(bool opaque, Color color) {
   Item& item = Add(Op::SetBackground);
   item.Opaque = opaque;
   item.Background = color;
 }
 
-TextExtent FeedbackCanvas::MeasureText(std::string_view text) {
+TextExtent RecordedCanvas::MeasureText(std::string_view text) {
   if (measuring_) {
     measuring_->SetFont(font_);
     return measuring_->MeasureText(text);
@@ -30,42 +30,42 @@ TextExtent FeedbackCanvas::MeasureText(std::string_view text) {
   return TextExtent{static_cast<std::int32_t>(text.size()) * height * 6 / 10, height};
 }
 
-void FeedbackCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+void RecordedCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   Item& item = Add(Op::Line);
   item.A[0] = x1, item.A[1] = y1, item.A[2] = x2, item.A[3] = y2;
 }
-void FeedbackCanvas::Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+void RecordedCanvas::Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   Item& item = Add(Op::Rectangle);
   item.A[0] = l, item.A[1] = t, item.A[2] = r, item.A[3] = b;
 }
-void FeedbackCanvas::Ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+void RecordedCanvas::Ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   Item& item = Add(Op::Ellipse);
   item.A[0] = l, item.A[1] = t, item.A[2] = r, item.A[3] = b;
 }
-void FeedbackCanvas::Polygon(std::span<const CanvasPoint> points) {
+void RecordedCanvas::Polygon(std::span<const CanvasPoint> points) {
   Add(Op::Polygon).Points.assign(points.begin(), points.end());
 }
-void FeedbackCanvas::Polyline(std::span<const CanvasPoint> points) {
+void RecordedCanvas::Polyline(std::span<const CanvasPoint> points) {
   Add(Op::Polyline).Points.assign(points.begin(), points.end());
 }
-void FeedbackCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+void RecordedCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
   Item& item = Add(Op::TextOut);
   item.A[0] = x, item.A[1] = y;
   item.Text = text;
 }
-void FeedbackCanvas::TextRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t x,
+void RecordedCanvas::TextRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t x,
                               std::int32_t y, std::string_view text) {
   Item& item = Add(Op::TextRect);
   item.A[0] = l, item.A[1] = t, item.A[2] = r, item.A[3] = b, item.A[4] = x, item.A[5] = y;
   item.Text = text;
 }
-void FeedbackCanvas::SetClipRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+void RecordedCanvas::SetClipRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   Item& item = Add(Op::SetClip);
   item.A[0] = l, item.A[1] = t, item.A[2] = r, item.A[3] = b;
 }
-void FeedbackCanvas::ClearClip() { Add(Op::ClearClip); }
+void RecordedCanvas::ClearClip() { Add(Op::ClearClip); }
 
-void FeedbackCanvas::Replay(Canvas& canvas) const {
+void RecordedCanvas::Replay(Canvas& canvas) const {
   canvas.SetPen(Pen{});
   canvas.SetBrush(Brush{0, FillClear});
   canvas.SetBackground(false, 0);
