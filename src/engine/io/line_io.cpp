@@ -88,16 +88,11 @@ bool LineReader::NextSlow(std::string_view& line) {
       continue;
     }
     const char* b = buffer_.data() + begin_;
-    const char* e = b + n;
-    const char* lfAt = static_cast<const char*>(std::memchr(b, '\n', n));
-    const char* stop = lfAt ? lfAt : e;
-    const char* crAt = static_cast<const char*>(std::memchr(b, '\r', static_cast<std::size_t>(stop - b)));
-    const char* p = crAt ? crAt : stop;
-    const bool cr = p < e && *p == '\r';
-    const char* lf = p < e && *p == '\n' ? p : nullptr;
-    const std::size_t scan = static_cast<std::size_t>(p - b);
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
+    const std::size_t scan = lf ? static_cast<std::size_t>(lf - b) : n;
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', scan));
     if (cr) {
-      const std::size_t length = scan;
+      const std::size_t length = static_cast<std::size_t>(cr - b);
       // A CR closing the block may be the first half of CR LF: look further first.
       if (length + 1 == n && !eof_ && Fill()) continue;
       b = buffer_.data() + begin_;

@@ -172,8 +172,6 @@ std::optional<double> ParseReal(std::string_view text) {
   // of ten is exact, so one division gives the correctly rounded value, the
   // same as the general parse below.
   {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::size_t i = 0;
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[0] == '-', i = 1;
@@ -194,7 +192,7 @@ std::optional<double> ParseReal(std::string_view text) {
       if (digits > 15) break;
     }
     if (i == text.size() && digits > 0) {
-      const double value = static_cast<double>(mantissa) / kPow10[decimals];
+      const double value = static_cast<double>(mantissa) / static_cast<double>(kPow10U[decimals]);
       return negative ? -value : value;
     }
   }
