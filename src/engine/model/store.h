@@ -10,7 +10,14 @@
 // is needed. Segments of several megabytes ask the kernel for huge pages, which
 // cuts the page faults of a million-record import from tens of thousands to a
 // few hundred.
+//
+// Every access that may change a record (non-const indexing and walking,
+// Append, Clear) advances Version(), so a structure derived from the records
+// (the view's spatial index) can tell that it must be rebuilt. Display() and
+// ForEachDisplay() reach a record without advancing it: they are for what
+// never moves an entity (canvas caches, selection and hover marks).
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -38,13 +45,18 @@ class Store {
   Store(Store&& other) noexcept
       : segments_(std::exchange(other.segments_, {})),
         count_(std::exchange(other.count_, 0)),
-        capacity_(other.capacity_) {}
+        capacity_(other.capacity_),
+        version_(other.version_ + 1) {
+    ++other.version_;
+  }
   Store& operator=(Store&& other) noexcept {
     if (this != &other) {
       Clear();
       segments_ = std::exchange(other.segments_, {});
       count_ = std::exchange(other.count_, 0);
       capacity_ = other.capacity_;
+      version_ = std::max(version_, other.version_) + 1;
+      ++other.version_;
     }
     return *this;
   }
@@ -59,8 +71,16 @@ class Store {
   // The slot holds a record.
   bool Exists(std::uint32_t slot) const { return slot >= 1 && slot <= count_; }
 
-  T& operator[](std::uint32_t slot) { return At(slot - 1); }
+  T& operator[](std::uint32_t slot) {
+    ++version_;
+    return At(slot - 1);
+  }
   const T& operator[](std::uint32_t slot) const { return const_cast<Store*>(this)->At(slot - 1); }
+  // A record whose position, size and shape the caller leaves alone.
+  T& Display(std::uint32_t slot) { return At(slot - 1); }
+
+  // Advances whenever a record may have changed (see above).
+  std::uint64_t Version() const { return version_; }
 
   // Puts the record at NextSlot; returns the slot, or 0 when the store is full.
   std::uint32_t Append(T record) {
@@ -70,12 +90,14 @@ class Store {
     if (segments_[k] == nullptr) segments_[k] = AllocateSegment(k);
     ::new (static_cast<void*>(segments_[k] + (index - SegmentStart(k)))) T(std::move(record));
     ++count_;
+    ++version_;
     return count_;
   }
 
   // Empties every slot and releases the records.
   void Clear() {
-    ForEach([](T& record) { std::destroy_at(&record); });
+    ForEachDisplay([](T& record) { std::destroy_at(&record); });
+    ++version_;
     for (unsigned k = 0; k < kMaxSegments; ++k) {
       if (segments_[k] != nullptr) FreeSegment(segments_[k], k);
       segments_[k] = nullptr;
@@ -86,6 +108,16 @@ class Store {
   // Calls f on every record in slot order, a segment at a time.
   template <class F>
   void ForEach(F&& f) {
+    ++version_;
+    ForEachDisplay(std::forward<F>(f));
+  }
+  template <class F>
+  void ForEach(F&& f) const {
+    const_cast<Store*>(this)->ForEachDisplay([&f](const T& record) { f(record); });
+  }
+  // ForEach for callers that change no record's position, size or shape.
+  template <class F>
+  void ForEachDisplay(F&& f) {
     std::uint32_t left = count_;
     for (unsigned k = 0; left > 0; ++k) {
       const std::uint32_t n = left < SegmentSize(k) ? left : static_cast<std::uint32_t>(SegmentSize(k));
@@ -93,10 +125,6 @@ class Store {
       for (std::uint32_t i = 0; i < n; ++i) f(records[i]);
       left -= n;
     }
-  }
-  template <class F>
-  void ForEach(F&& f) const {
-    const_cast<Store*>(this)->ForEach([&f](const T& record) { f(record); });
   }
 
  private:
@@ -141,6 +169,7 @@ class Store {
   std::array<T*, kMaxSegments> segments_{};
   std::uint32_t count_ = 0;
   std::uint32_t capacity_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace tavorin

@@ -1,6 +1,8 @@
 #include "engine/view/renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -482,7 +484,7 @@ void DrawTextImpl(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCa
 template <class T>
 void DrawKindOfLayer(Store<T>& store, std::int32_t layerId, Canvas& canvas, const DrawContext& c) {
   for (std::uint32_t s = 1; s <= store.Count(); ++s) {
-    T& e = store[s];
+    T& e = store.Display(s);
     if (e.LayerId == layerId) DrawImpl(e, canvas, c);
   }
 }
@@ -531,15 +533,27 @@ template <> struct PaintEntry<TCadCircle> { using Type = CircleItem; };
 template <class T>
 std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks,
                                                                        std::size_t rankCount, Canvas& canvas,
-                                                                       const DrawContext& c) {
+                                                                       const DrawContext& c,
+                                                                       const SlotBits* candidates) {
   std::vector<std::vector<typename PaintEntry<T>::Type>> groups(rankCount);
-  const std::uint32_t n = store.Count();
-  for (std::uint32_t s = 1; s <= n; ++s) {
-    T& e = store[s];
+  const auto visit = [&](std::uint32_t s) {
+    T& e = store.Display(s);
     const std::int32_t r = ranks.Of(e.LayerId);
-    if (r < 0 || !Prepare(e, canvas, c)) continue;
+    if (r < 0 || !Prepare(e, canvas, c)) return;
     if constexpr (std::is_same_v<typename PaintEntry<T>::Type, std::uint32_t>) groups[static_cast<std::size_t>(r)].push_back(s);
     else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
+  };
+  const std::uint32_t n = store.Count();
+  if (candidates == nullptr) {
+    for (std::uint32_t s = 1; s <= n; ++s) visit(s);
+    return groups;
+  }
+  // Only the entities the view index found near the canvas, in slot order.
+  for (std::size_t w = 0; w < candidates->size(); ++w) {
+    for (std::uint64_t bits = (*candidates)[w]; bits != 0; bits &= bits - 1) {
+      const auto s = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+      if (s >= 1 && s <= n) visit(s);
+    }
   }
   return groups;
 }
@@ -553,10 +567,10 @@ void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (k + kAhead < n) {
-      const char* ahead = reinterpret_cast<const char*>(&store[slots[k + kAhead]]);
+      const char* ahead = reinterpret_cast<const char*>(&store.Display(slots[k + kAhead]));
       for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(ahead + line);
     }
-    Paint(store[slots[k]], canvas, c);
+    Paint(store.Display(slots[k]), canvas, c);
   }
 }
 
@@ -564,11 +578,12 @@ template <class T, class Item>
 void PaintGroup(Store<T>& store, const std::vector<Item>& items, Canvas& canvas, const DrawContext& c) {
   for (const Item& item : items) {
     PaintItem(item, canvas, c);
-    if (item.Selected == 1) PaintMark(store[item.Slot], canvas, c);
+    if (item.Selected == 1) PaintMark(store.Display(item.Slot), canvas, c);
   }
 }
 
-void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
+// The ids of the layers a redraw shows, in drawing order.
+std::vector<std::int32_t> ShownLayerIds(const Drawing& d) {
   std::vector<std::int32_t> ids;
   for (std::uint32_t s = 1; s <= d.LayerCount(); ++s) {
     const TCadLayer& layer = d.CadLayers[s];
@@ -577,13 +592,21 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
     if (std::find(ids.begin(), ids.end(), layer.Id) != ids.end()) continue;
     ids.push_back(layer.Id);
   }
+  return ids;
+}
+
+// Candidates per kind (Drawing::ForEachEntityKind order); none means every entity.
+using KindCandidates = std::array<const SlotBits*, ViewIndex::kKinds>;
+
+void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std::vector<std::int32_t>& ids,
+                     const KindCandidates& candidates) {
   if (ids.empty()) return;
   const LayerRanks ranks(ids);
-  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c);
-  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c);
-  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c);
-  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c);
-  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c);
+  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c, candidates[2]);
+  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c, candidates[3]);
+  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c, candidates[0]);
+  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c, candidates[1]);
+  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c, candidates[4]);
   for (std::size_t r = 0; r < ids.size(); ++r) {
     PaintGroup(d.CadPolygons, polygons[r], canvas, c);
     PaintGroup(d.CadCircles, circles[r], canvas, c);
@@ -591,6 +614,28 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c) {
     PaintGroup(d.CadLines, lines[r], canvas, c);
     PaintGroup(d.CadTexts, texts[r], canvas, c);
   }
+}
+
+// Brings the caches of every entity of the listed layers up to date for `c`
+// (mapped afresh when c.ViewChanged), painting nothing.
+void PrepareAll(Drawing& d, Canvas& canvas, const DrawContext& c, const std::vector<std::int32_t>& ids) {
+  if (ids.empty()) return;
+  const LayerRanks ranks(ids);
+  const auto each = [&](auto& store) {
+    store.ForEachDisplay([&](auto& e) {
+      if (ranks.Of(e.LayerId) >= 0) Prepare(e, canvas, c);
+    });
+  };
+  each(d.CadPolygons);
+  each(d.CadCircles);
+  each(d.CadPoints);
+  each(d.CadLines);
+  each(d.CadTexts);
+}
+
+std::array<std::uint64_t, ViewIndex::kKinds + 1> VersionsOf(const Drawing& d) {
+  return {d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(), d.CadCircles.Version(),
+          d.CadTexts.Version(), d.CadLayers.Version()};
 }
 
 void DrawAreaReadout(TCadPolygon& area, const TCadPlan& plan, Canvas& canvas, const DrawContext& c) {
@@ -824,12 +869,16 @@ void DrawLayer(Drawing& drawing, const TCadLayer& layer, Canvas& canvas, const D
   DrawKindOfLayer(drawing.CadTexts, layer.Id, canvas, context);
 }
 
-void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
-                   const TemporaryEntities& temporary) {
-  const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
+namespace {
+
+// The frame of every redraw around the shown layers: the cleared canvas, the
+// axis icon below and above everything, the temporary entities.
+template <class DrawLayers>
+void RedrawFrame(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary,
+                 const DrawContext& c, DrawLayers&& drawLayers) {
   ClearCanvas(canvas, options.BackgroundColor);
   DrawAxisIcon(canvas, options.BackgroundColor);
-  DrawShownLayers(drawing, canvas, c);
+  drawLayers();
 
   DrawContext mapped = c;
   mapped.ViewChanged = true;
@@ -846,10 +895,82 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
   DrawAxisIcon(canvas, options.BackgroundColor);
 }
 
+}  // namespace
+
+void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
+                   const TemporaryEntities& temporary) {
+  const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
+  RedrawFrame(drawing, canvas, options, temporary, c,
+              [&] { DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}); });
+}
+
 void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
                           const TemporaryEntities& temporary) {
   drawing.CadPlan.ViewChanged = 1;
   RedrawDrawing(drawing, canvas, options, temporary);
+  drawing.CadPlan.ViewChanged = 0;
+}
+
+void CatchUpCaches(Drawing& drawing, Canvas& canvas, RedrawMemory& memory) {
+  RedrawState& s = memory.State;
+  if (!s.Valid || !s.Stale || s.Owner != &drawing) return;
+  DrawContext c;
+  c.Mapping = s.CacheMapping;
+  c.ViewChanged = true;
+  c.BackgroundColor = s.Background;
+  c.Width = s.Width;
+  c.Height = s.Height;
+  PrepareAll(drawing, canvas, c, s.ShownLayers);
+  s.Stale = false;
+}
+
+void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary,
+                   RedrawMemory& memory) {
+  const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
+  RedrawState& s = memory.State;
+  const bool unchanged = s.Valid && s.Owner == &drawing && s.Versions == VersionsOf(drawing) &&
+                         s.Background == c.BackgroundColor && s.DotsPerInch == canvas.DotsPerInch();
+  // Entities an earlier redraw left at an older view get that view first, as
+  // a full redraw would have given them, before anything else reads them.
+  if (!unchanged || (!c.ViewChanged && (c.Width != s.Width || c.Height != s.Height)))
+    CatchUpCaches(drawing, canvas, memory);
+  // Without a view change the entities are drawn where their caches put them,
+  // so the index can only find them while every cache is of one known view.
+  const CanvasMapping& view = c.ViewChanged ? c.Mapping : s.CacheMapping;
+  const bool indexed = unchanged && (c.ViewChanged || s.CachesKnown) && view.Scale > 0 && std::isfinite(view.Scale);
+  const std::vector<std::int32_t> ids = ShownLayerIds(drawing);
+  KindCandidates candidates{};
+  if (indexed) {
+    if (!memory.Index.Matches(drawing)) memory.Index.Build(drawing, canvas.DotsPerInch() / 72.0);
+    const WorldWindow window = WindowOf(view, c.Width, c.Height);
+    for (int k = 0; k < ViewIndex::kKinds; ++k) {
+      SlotBits& bits = memory.Candidates[static_cast<std::size_t>(k)];
+      if (memory.Index.Query(k, window, view.Scale, bits)) candidates[static_cast<std::size_t>(k)] = &bits;
+    }
+  }
+  RedrawFrame(drawing, canvas, options, temporary, c, [&] { DrawShownLayers(drawing, canvas, c, ids, candidates); });
+
+  s.Valid = true;
+  s.Owner = &drawing;
+  s.Versions = VersionsOf(drawing);
+  s.Background = c.BackgroundColor;
+  s.DotsPerInch = canvas.DotsPerInch();
+  if (c.ViewChanged) {
+    s.CacheMapping = c.Mapping;
+    s.CachesKnown = true;
+    s.ShownLayers = ids;
+    s.Width = c.Width;
+    s.Height = c.Height;
+    s.Stale = std::any_of(candidates.begin(), candidates.end(), [](const SlotBits* b) { return b != nullptr; });
+  } else if (!unchanged) {
+    s.CachesKnown = false;
+  }
+}
+
+void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
+                          const TemporaryEntities& temporary, RedrawMemory& memory) {
+  drawing.CadPlan.ViewChanged = 1;
+  RedrawDrawing(drawing, canvas, options, temporary, memory);
   drawing.CadPlan.ViewChanged = 0;
 }
 

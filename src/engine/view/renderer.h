@@ -14,6 +14,7 @@
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/records.h"
 #include "engine/view/canvas.h"
+#include "engine/view/view_index.h"
 #include "engine/view/view_transform.h"
 
 namespace tavorin {
@@ -86,6 +87,20 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
 // zoom, pan, resize and edits that move entities do.
 void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
                           const TemporaryEntities& temporary = {});
+// The same through a view index kept in `memory` from one call to the next:
+// the picture and every cache a later step reads are those of the calls
+// above, but when the stores have not changed since the previous call only
+// the entities that can reach the canvas are visited. The caches of the
+// others are brought up to date by CatchUpCaches, which the caller runs
+// before reading caches (hit tests, snap, selection marks); the next redraw
+// runs it too when it has to.
+void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary,
+                   RedrawMemory& memory);
+void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
+                          const TemporaryEntities& temporary, RedrawMemory& memory);
+// Maps (and measures) what the last indexed redraws left at an older view;
+// nothing when nothing was left.
+void CatchUpCaches(Drawing& drawing, Canvas& canvas, RedrawMemory& memory);
 // One layer's entities in screen order; nothing for a deleted or hidden layer.
 void DrawLayer(Drawing& drawing, const TCadLayer& layer, Canvas& canvas, const DrawContext& context);
 
