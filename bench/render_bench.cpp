@@ -24,6 +24,7 @@
 
 #include "engine/model/drawing.h"
 #include "engine/view/renderer.h"
+#include "engine/view/view_index.h"
 #include "engine/view/view_transform.h"
 #include "ui/canvas/image_export.h"
 #include "ui/canvas/qpainter_canvas.h"
@@ -283,10 +284,11 @@ void Redraw(benchmark::State& state, bool zoomed) {
   // One canvas on the bitmap for the whole run, as the window keeps it.
   QImage bitmap = NewDrawingBitmap(kW, kH);
   QPainterCanvas canvas(bitmap);
-  RedrawWithViewChange(d, canvas, kOptions);  // caches of this view, as after the zoom
+  RedrawMemory memory;
+  RedrawWithViewChange(d, canvas, kOptions, {}, memory);  // caches of this view, as after the zoom
   for (auto _ : state) {
     d.CadPlan.ViewChanged = viewChanged ? 1 : 0;
-    RedrawDrawing(d, canvas, kOptions);
+    RedrawDrawing(d, canvas, kOptions, {}, memory);
     d.CadPlan.ViewChanged = 0;
   }
   state.counters["entities"] = count;
@@ -346,8 +348,11 @@ void BM_Ratios(benchmark::State& state) {
   QImage bitmap = NewDrawingBitmap(kW, kH);
   QImage floorBitmap = NewDrawingBitmap(kW, kH);
   QPainterCanvas canvas(bitmap);
-  RedrawWithViewChange(many, canvas, kOptions);
-  RedrawWithViewChange(one, canvas, kOptions);
+  // The redraws go through a view index as the program's do.
+  RedrawMemory manyMemory, oneMemory;
+  const auto memoryOf = [&](Drawing& d) -> RedrawMemory& { return &d == &many ? manyMemory : oneMemory; };
+  RedrawWithViewChange(many, canvas, kOptions, {}, manyMemory);
+  RedrawWithViewChange(one, canvas, kOptions, {}, oneMemory);
   const auto time = [](auto&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -355,11 +360,11 @@ void BM_Ratios(benchmark::State& state) {
   };
   const auto redraw = [&](Drawing& d, bool viewChanged) {
     d.CadPlan.ViewChanged = viewChanged ? 1 : 0;
-    RedrawDrawing(d, canvas, kOptions);
+    RedrawDrawing(d, canvas, kOptions, {}, memoryOf(d));
     d.CadPlan.ViewChanged = 0;
   };
   double floor = 1e300, r20 = 1e300, r20vc = 1e300, r1 = 1e300, r1vc = 1e300, zoomed = 1e300, zoomedVc = 1e300;
-  double zoomedFloor = 1e300;
+  double zoomedFloor = 1e300, catchUp = 1e300;
   for (auto _ : state) {
     floor = std::min(floor, time([&] { Replay(capture, floorBitmap); }));
     zoomedFloor = std::min(zoomedFloor, time([&] { Replay(zoomedCapture, floorBitmap); }));
@@ -368,11 +373,13 @@ void BM_Ratios(benchmark::State& state) {
     r1 = std::min(r1, time([&] { redraw(one, false); }));
     r1vc = std::min(r1vc, time([&] { redraw(one, true); }));
     ZoomedView(many);
-    RedrawWithViewChange(many, canvas, kOptions);
+    RedrawWithViewChange(many, canvas, kOptions, {}, manyMemory);
     zoomed = std::min(zoomed, time([&] { redraw(many, false); }));
     zoomedVc = std::min(zoomedVc, time([&] { redraw(many, true); }));
+    // What the zoomed views left for the first hit test: every other entity mapped.
+    catchUp = std::min(catchUp, time([&] { CatchUpCaches(many, canvas, manyMemory); }));
     FullView(many);
-    RedrawWithViewChange(many, canvas, kOptions);
+    RedrawWithViewChange(many, canvas, kOptions, {}, manyMemory);
   }
   state.counters["floor_ms"] = floor;
   state.counters["redraw20_ms"] = r20;
@@ -390,6 +397,7 @@ void BM_Ratios(benchmark::State& state) {
   // The share the painter alone needs for the zoomed view's primitives.
   state.counters["zoomed_floor_ms"] = zoomedFloor;
   state.counters["zoom_share_floor"] = zoomedFloor / r20;
+  state.counters["catch_up_ms"] = catchUp;
 }
 BENCHMARK(BM_Ratios)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratios)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -412,6 +420,19 @@ void BM_TouchOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TouchOnly)->Args({1000000, 20})->Unit(benchmark::kMillisecond);
+
+// Filing every entity of a drawing in the view index (done once after a change,
+// at the first redraw that can use it).
+void BM_IndexBuild(benchmark::State& state) {
+  Drawing& d = Cached(static_cast<int>(state.range(0)), 20);
+  ViewIndex index;
+  for (auto _ : state) {
+    index.Invalidate();
+    index.Build(d, 96.0 / 72);
+  }
+  state.counters["entries"] = static_cast<double>(index.Entries());
+}
+BENCHMARK(BM_IndexBuild)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Cost of the coordinate mapping alone over the stores (what ViewChanged adds).
 void BM_MapOnly(benchmark::State& state) {

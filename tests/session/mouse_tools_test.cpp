@@ -2,6 +2,8 @@
 // commands by presses, the double-click rules, move, ortho, the read-outs,
 // the measuring and view commands.
 
+#include <utility>
+
 #include "session/mouse_fixture.h"
 
 namespace tavorin {
@@ -375,6 +377,24 @@ TEST_F(Mouse, TextPlacementCountsUp) {
   ClickAt(400, 100);
   ClickAt(500, 100);
   EXPECT_EQ(D().CadTexts[5].Text, "A1");
+}
+
+// A zoomed redraw maps only what is near the canvas; the mouse must still find
+// every grip where the new view puts it, not where the old one had it.
+TEST_F(Mouse, AfterAZoomNoGripIsLeftWhereTheOldViewHadIt) {
+  AddPoint(100, 100, false);
+  AddPoint(700, 500, true);
+  Redraw();
+  for (int notch = 0; notch < 3; ++notch) session.WheelZoom(true, Px(100), Py(100));
+  MovePixel(700, 100);  // where the selected point's grip was before the zoom
+  const TCadPoint& far = std::as_const(D()).CadPoints[2];
+  EXPECT_EQ(far.CanvasX, session.Mapping().WorldToCanvasX(700));
+  EXPECT_EQ(far.CanvasY, session.Mapping().WorldToCanvasY(500));
+  session.PaintboxMouseDown(MouseButton::Left, 700, 100);
+  MovePixel(720, 120);
+  session.PaintboxMouseUp(MouseButton::Left, 720, 120);
+  EXPECT_EQ(far.X, 700);
+  EXPECT_EQ(far.Y, 500);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void LoadScriptCommand(Session& session, std::optional<std::string> path) {
   UiPort& ui = session.Ui();
   if (!path) path = ui.ChooseOpenFile(FileDialogRequest{"Open Tavorin Script", "Tavorin Script|*.tvs", ".tvs", ""});
   if (path) {
+    session.EnsureCanvasCaches();
     session.drawing.DrawingModified = true;
     session.drawing.DefaultFillColor = session.settings.BackgroundColor;
     UiScriptIo io(ui);

@@ -42,8 +42,8 @@ void Session::RedrawDrawing(bool viewChanged) {
   feedback.Clear();
   drawing.DefaultFillColor = settings.BackgroundColor;
   if (canvas_) {
-    if (viewChanged) RedrawWithViewChange(drawing, *canvas_, Rendering(), Temporaries());
-    else tavorin::RedrawDrawing(drawing, *canvas_, Rendering(), Temporaries());
+    if (viewChanged) RedrawWithViewChange(drawing, *canvas_, Rendering(), Temporaries(), redrawMemory_);
+    else tavorin::RedrawDrawing(drawing, *canvas_, Rendering(), Temporaries(), redrawMemory_);
   }
   drawing.CadPlan.ViewChanged = 0;
   ui_.Repaint();
@@ -100,6 +100,7 @@ std::string Session::SwitchCommand(const std::string& name) {
 }
 
 void Session::StartCommand(const std::string& name) {
+  EnsureCanvasCaches();
   command.CommandBusy = false;
   SwitchCommand(name);
   ui_.AppendComment(command.CommandPrompt);
@@ -113,6 +114,7 @@ void Session::InfoCommand() {
 }
 
 void Session::CommandLineEnter(const std::string& text) {
+  EnsureCanvasCaches();
   if (command.CommandBusy) {
     drawing.DrawingModified = true;
     HandleTypedInput(text);

@@ -142,6 +142,13 @@ class Session {
   ZoomLimits Limits() const { return ZoomLimits{settings.ZoomMinimum, settings.ZoomMaximum}; }
   // Full redraw of the bitmap (recomputing every cache when `viewChanged`), then repaint.
   void RedrawDrawing(bool viewChanged = false);
+  // The drawing's canvas caches made current: a redraw of a zoomed view maps
+  // only the entities near the canvas, and this maps the others. Everything
+  // that reads caches (hit tests, snap, grips, selection marks) runs it first;
+  // it costs nothing when nothing was left behind.
+  void EnsureCanvasCaches() {
+    if (canvas_) CatchUpCaches(drawing, *canvas_, redrawMemory_);
+  }
   // Repaint: the canvas shows the bitmap again, without the transient feedback.
   void Repaint();
   TemporaryEntities Temporaries();
@@ -411,6 +418,8 @@ class Session {
   // Counts the redraws: the pointer index is rebuilt when it changed.
   std::uint64_t redrawStamp_ = 1;
   SpatialIndex pointerIndex_;
+  // The view index and what the last redraws left behind (see RedrawDrawing).
+  RedrawMemory redrawMemory_;
 };
 
 }  // namespace tavorin

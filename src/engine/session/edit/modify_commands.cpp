@@ -119,6 +119,7 @@ void Session::MIRotateClick() {
 }
 
 void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double destinationX, double destinationY) {
+  EnsureCanvasCaches();
   ui_.SetCursor(CursorShape::Hourglass);
   drawing.DrawingModified = true;
   MoveSelection(drawing, destinationX - baseX, destinationY - baseY, 0);
@@ -137,6 +138,7 @@ void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double
 
 bool Session::VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY,
                                double gripZ, double newX, double newY) {
+  EnsureCanvasCaches();
   if (!ChangeVertex(drawing, pressCanvasX, pressCanvasY, gripX, gripY, newX, newY, settings.SnapTolerance))
     return false;
   temp.ReferencePoint = MakeReferencePoint(gripX, gripY, gripZ, drawing.CurrentLayerId());

@@ -65,11 +65,13 @@ std::optional<long long> IntegerOf(const std::string& text) {
 // ---------------------------------------------------------------- pointer searches
 
 const SpatialIndex& Session::PointerIndex() {
+  EnsureCanvasCaches();
   pointerIndex_.Refresh(drawing, Mapping(), canvasWidth_, canvasHeight_, redrawStamp_);
   return pointerIndex_;
 }
 
 PointerContext Session::Pointer(bool useIndex) {
+  EnsureCanvasCaches();
   PointerContext c{drawing, mouse, Mapping(), settings.SnapTolerance,
                    temp.ReferencePoint ? &*temp.ReferencePoint : nullptr, nullptr};
   if (useIndex) c.index = &PointerIndex();
@@ -150,6 +152,7 @@ void Session::SetSelectionFilter(const std::string& filter) { drawing.SelectionF
 // ---------------------------------------------------------------- press
 
 void Session::PaintboxMouseDown(MouseButton button, std::int32_t x, std::int32_t y) {
+  EnsureCanvasCaches();
   drawing.DrawingModified = true;
   if (button == MouseButton::Middle) {
     mouse.Panning = true;
@@ -274,6 +277,7 @@ void Session::TextPress() {
 // ---------------------------------------------------------------- release, click, double click
 
 void Session::PaintboxMouseUp(MouseButton button, std::int32_t, std::int32_t) {
+  EnsureCanvasCaches();
   InteractionState& in = interaction;
   if (button == MouseButton::Left) {
     const bool wasDragging = in.Dragging;
@@ -318,6 +322,7 @@ void Session::PaintboxMouseUp(MouseButton button, std::int32_t, std::int32_t) {
 }
 
 void Session::PaintboxClick() {
+  EnsureCanvasCaches();
   drawing.DrawingModified = true;
   if (command.CurrentCommand == "select") {
     const DrawContext context = canvas_ ? ContextFor(*this, *canvas_) : ContextFor(*this, feedback);
@@ -327,6 +332,7 @@ void Session::PaintboxClick() {
 }
 
 void Session::PaintboxDblClick() {
+  EnsureCanvasCaches();
   drawing.DrawingModified = true;
   const auto lastTwoEqual = [](const TCadPolygon& p) {
     const std::uint32_t n = p.VertexCount;
@@ -390,6 +396,7 @@ void Session::ApplyOrtho() {
 }
 
 void Session::PaintboxMouseMove(std::int32_t x, std::int32_t y) {
+  EnsureCanvasCaches();
   ui_.FocusCommandLine();
   MouseMoved(x, y);
   if (mouse.OrthoMode) ApplyOrtho();

@@ -20,14 +20,16 @@ bool TakesPart(const std::string& filter, IndexKind kind) {
 
 namespace {
 
+// Hit tests, hover and selection change only marks and caches, so they reach
+// the records through the stores' display access (the view index stays valid).
 template <class F>
 void WithEntity(Drawing& d, IndexKind kind, std::uint32_t slot, F&& f) {
   switch (kind) {
-    case IndexKind::Point: if (d.CadPoints.Exists(slot)) f(d.CadPoints[slot]); break;
-    case IndexKind::Line: if (d.CadLines.Exists(slot)) f(d.CadLines[slot]); break;
-    case IndexKind::Polygon: if (d.CadPolygons.Exists(slot)) f(d.CadPolygons[slot]); break;
-    case IndexKind::Circle: if (d.CadCircles.Exists(slot)) f(d.CadCircles[slot]); break;
-    case IndexKind::Text: if (d.CadTexts.Exists(slot)) f(d.CadTexts[slot]); break;
+    case IndexKind::Point: if (d.CadPoints.Exists(slot)) f(d.CadPoints.Display(slot)); break;
+    case IndexKind::Line: if (d.CadLines.Exists(slot)) f(d.CadLines.Display(slot)); break;
+    case IndexKind::Polygon: if (d.CadPolygons.Exists(slot)) f(d.CadPolygons.Display(slot)); break;
+    case IndexKind::Circle: if (d.CadCircles.Exists(slot)) f(d.CadCircles.Display(slot)); break;
+    case IndexKind::Text: if (d.CadTexts.Exists(slot)) f(d.CadTexts.Display(slot)); break;
   }
 }
 
@@ -69,7 +71,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Point) &&
       ForEachCandidate(c, IndexKind::Point, d.PointCount(), [&](std::uint32_t s) {
-        TCadPoint& p = d.CadPoints[s];
+        TCadPoint& p = d.CadPoints.Display(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         // The test segment runs from the point one drawing unit down-left.
         const double t = ((c.mouse.MouseWorldX - p.X) * -1 + (c.mouse.MouseWorldY - p.Y) * -1) / 2;
@@ -89,7 +91,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Line) &&
       ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
-        TCadLine& l = d.CadLines[s];
+        TCadLine& l = d.CadLines.Display(s);
         if (!Eligible(l) || l.Selected == 1 || !NearSegment(c, l.X1, l.Y1, l.X2, l.Y2)) return false;
         mark(l, IndexKind::Line, "line", s);
         paintbox.SetPen(Pen{selection, PenWidthOf(scale, l.Thickness), l.Style, PenMode::Copy});
@@ -101,7 +103,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Text) &&
       ForEachCandidate(c, IndexKind::Text, d.TextCount(), [&](std::uint32_t s) {
-        TCadText& t = d.CadTexts[s];
+        TCadText& t = d.CadTexts.Display(s);
         if (!Eligible(t)) return false;
         const std::int32_t* k = t.CanvasCorners;
         const double lx = RoundToPixel((static_cast<double>(k[0]) + k[6]) / 2), ly = RoundToPixel((static_cast<double>(k[1]) + k[7]) / 2);
@@ -121,7 +123,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Polygon) &&
       ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
-        TCadPolygon& p = d.CadPolygons[s];
+        TCadPolygon& p = d.CadPolygons.Display(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         const std::uint32_t v = p.VertexCount;
         bool near = false;
@@ -140,7 +142,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Circle))
     ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
-      TCadCircle& ci = d.CadCircles[s];
+      TCadCircle& ci = d.CadCircles.Display(s);
       if (!Eligible(ci) || ci.Selected == 1 || !NearCircle(c, ci)) return false;
       mark(ci, IndexKind::Circle, "circle", s);
       paintbox.SetPen(Pen{selection, 1, StyleSolid, PenMode::Copy});
@@ -196,15 +198,15 @@ WindowSelection SelectInWindow(Drawing& d, const std::string& filter, double x1,
     ++r.Selected;
   };
   if (TakesPart(filter, IndexKind::Point))
-    d.CadPoints.ForEach([&](TCadPoint& p) {
+    d.CadPoints.ForEachDisplay([&](TCadPoint& p) {
       if (Eligible(p) && inside(p.X, p.Y)) take(p);
     });
   if (TakesPart(filter, IndexKind::Line))
-    d.CadLines.ForEach([&](TCadLine& l) {
+    d.CadLines.ForEachDisplay([&](TCadLine& l) {
       if (Eligible(l) && (inside(l.X1, l.Y1) || inside(l.X2, l.Y2) || crosses(l.X1, l.Y1, l.X2, l.Y2))) take(l);
     });
   if (TakesPart(filter, IndexKind::Polygon))
-    d.CadPolygons.ForEach([&](TCadPolygon& p) {
+    d.CadPolygons.ForEachDisplay([&](TCadPolygon& p) {
       if (!Eligible(p)) return;
       const std::uint32_t v = p.VertexCount;
       bool hit = false;
@@ -215,11 +217,11 @@ WindowSelection SelectInWindow(Drawing& d, const std::string& filter, double x1,
       if (hit) take(p);
     });
   if (TakesPart(filter, IndexKind::Circle))
-    d.CadCircles.ForEach([&](TCadCircle& c) {
+    d.CadCircles.ForEachDisplay([&](TCadCircle& c) {
       if (Eligible(c) && inside(c.X, c.Y)) take(c);
     });
   if (TakesPart(filter, IndexKind::Text))
-    d.CadTexts.ForEach([&](TCadText& t) {
+    d.CadTexts.ForEachDisplay([&](TCadText& t) {
       if (!Eligible(t)) return;
       bool hit = false;
       for (int k = 0; k < 5 && !hit; ++k) hit = inside(t.Corners[2 * k], t.Corners[2 * k + 1]);
@@ -241,13 +243,13 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
   };
   if (TakesPart(filter, IndexKind::Point) &&
       ForEachCandidate(c, IndexKind::Point, d.PointCount(), [&](std::uint32_t s) {
-        const TCadPoint& p = d.CadPoints[s];
+        const TCadPoint& p = d.CadPoints.Display(s);
         return CountsAsSelected(p) && at(p.CanvasX, p.CanvasY, p.X, p.Y, p.Z);
       }))
     return found;
   if (TakesPart(filter, IndexKind::Line) &&
       ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
-        const TCadLine& l = d.CadLines[s];
+        const TCadLine& l = d.CadLines.Display(s);
         return CountsAsSelected(l) &&
                (at(l.CanvasX1, l.CanvasY1, l.X1, l.Y1, l.Z1) || at(l.CanvasX2, l.CanvasY2, l.X2, l.Y2, l.Z2) ||
                 at(l.CanvasXM, l.CanvasYM, (l.X1 + l.X2) / 2, (l.Y1 + l.Y2) / 2, (l.Z1 + l.Z2) / 2));
@@ -255,7 +257,7 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
     return found;
   if (TakesPart(filter, IndexKind::Polygon) &&
       ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
-        const TCadPolygon& p = d.CadPolygons[s];
+        const TCadPolygon& p = d.CadPolygons.Display(s);
         if (!CountsAsSelected(p)) return false;
         const std::uint32_t n = std::min<std::uint32_t>(p.VertexCount, static_cast<std::uint32_t>(p.CanvasPoints.size()));
         for (std::uint32_t i = 0; i < n; ++i)
@@ -265,7 +267,7 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
     return found;
   if (TakesPart(filter, IndexKind::Circle) &&
       ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
-        const TCadCircle& ci = d.CadCircles[s];
+        const TCadCircle& ci = d.CadCircles.Display(s);
         if (!CountsAsSelected(ci)) return false;
         const double x = ci.CanvasX, y = ci.CanvasY, r = ci.CanvasRadius, R = ci.Radius;
         return at(x, y, ci.X, ci.Y, ci.Z) || at(x - r, y, ci.X - R, ci.Y, ci.Z) || at(x + r, y, ci.X + R, ci.Y, ci.Z) ||
@@ -274,7 +276,7 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
     return found;
   if (TakesPart(filter, IndexKind::Text))
     ForEachCandidate(c, IndexKind::Text, d.TextCount(), [&](std::uint32_t s) {
-      const TCadText& t = d.CadTexts[s];
+      const TCadText& t = d.CadTexts.Display(s);
       if (!CountsAsSelected(t)) return false;
       const std::int32_t* k = t.CanvasCorners;
       for (int i = 0; i < 5; ++i)
