@@ -4,7 +4,10 @@
 // around them. Run with QT_QPA_PLATFORM=offscreen on a machine without display.
 //
 // Figures: Redraw/N/layers/viewChanged and Floor/N; ZoomedRedraw shows the
-// view on 1% of the drawing (everything else is left out before the painter).
+// view on 1% of the drawing. Redraws go through the view index as in the
+// program, so the zoomed view visits only what is near the canvas; BM_Ratios
+// also times the catch-up of the other entities' caches and BM_IndexBuild the
+// filing of a whole drawing.
 
 #include <benchmark/benchmark.h>
 
