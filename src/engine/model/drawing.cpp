@@ -265,7 +265,8 @@ std::uint32_t Drawing::RestoreDeleted() {
 }
 
 void Drawing::DeselectAll() {
-  ForEachEntityKind([](auto& store) { store.ForEach([](auto& e) { e.Selected = 0; }); });
+  // Selection is display state: the view index stays valid.
+  ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { e.Selected = 0; }); });
 }
 
 }  // namespace tavorin

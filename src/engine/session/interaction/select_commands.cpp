@@ -10,7 +10,7 @@ namespace {
 template <class T>
 std::uint32_t SelectEligible(Store<T>& store) {
   std::uint32_t n = 0;
-  store.ForEach([&](T& e) {
+  store.ForEachDisplay([&](T& e) {  // marks only: the view index stays valid
     if (IsActive(e) && !IsDeleted(e) && IsVisible(e)) {
       e.Selected = 1;
       ++n;
