@@ -397,5 +397,28 @@ TEST_F(Mouse, AfterAZoomNoGripIsLeftWhereTheOldViewHadIt) {
   EXPECT_EQ(far.Y, 500);
 }
 
+// Hovering, picking, selecting all, the properties panel and Esc change only
+// marks, so the redraws after them keep using the view index.
+TEST_F(Mouse, MarkingEntitiesLeavesTheStoresUnchanged) {
+  AddPoint(100, 100, false);
+  AddLine(200, 200, 300, 300, false);
+  Redraw();
+  const auto versions = [&] {
+    const Drawing& d = D();
+    return std::vector<std::uint64_t>{d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(),
+                                      d.CadCircles.Version(), d.CadTexts.Version(), d.CadLayers.Version()};
+  };
+  const std::vector<std::uint64_t> before = versions();
+  session.ShowPropertiesPanel(true);
+  MoveTo(250, 250);
+  ClickAt(100, 100);
+  ClickAt(250, 250);
+  EXPECT_EQ(std::as_const(D()).CountSelected().Total(), 2u);
+  session.MISelectAllClick();
+  session.EscapeKey();
+  EXPECT_EQ(std::as_const(D()).CountSelected().Total(), 0u);
+  EXPECT_EQ(versions(), before);
+}
+
 }  // namespace
 }  // namespace tavorin

@@ -85,7 +85,7 @@ std::string Session::SwitchCommand(const std::string& name) {
     } else if (canonical == "deselect") {
       // Deselect All also takes away the reference point a move or a vertex drag left.
       temp.ReferencePoint.reset();
-      drawing.ForEachEntityKind([](auto& store) { store.ForEach([](auto& e) { Deselect(e); }); });
+      drawing.ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { Deselect(e); }); });
       RedrawDrawing();
     } else if (canonical == "zoomextended") {
       ZoomExtended();

@@ -21,6 +21,13 @@ T* FirstSelected(Store<T>& store) {
     if (CountsAsSelected(store[s])) return &store[s];
   return nullptr;
 }
+// For reading: a const store leaves the view index valid.
+template <class T>
+const T* FirstSelected(const Store<T>& store) {
+  for (std::uint32_t s = 1; s <= store.Count(); ++s)
+    if (CountsAsSelected(store[s])) return &store[s];
+  return nullptr;
+}
 
 template <class T, class F>
 void ForSelected(Store<T>& store, F&& f) {
@@ -46,9 +53,10 @@ void Session::UpdateProperties() {
   PropertiesPanelModel m;
   m.Shown = true;
   m.Generation = panel.Generation + 1;
-  for (std::uint32_t s = 1; s <= drawing.LayerCount(); ++s)
-    if (!IsDeleted(drawing.CadLayers[s])) m.LayerNames.push_back(drawing.CadLayers[s].Name);
-  const EntityCounts counts = drawing.CountSelected();
+  const Drawing& d = drawing;
+  for (std::uint32_t s = 1; s <= d.LayerCount(); ++s)
+    if (!IsDeleted(d.CadLayers[s])) m.LayerNames.push_back(d.CadLayers[s].Name);
+  const EntityCounts counts = d.CountSelected();
   const std::uint32_t n = counts.Total();
   if (n >= 2) {
     m.Entries.push_back("All (" + std::to_string(n) + ")");
@@ -91,28 +99,29 @@ void Session::FillGeometryRows() {
   panel.GeometryEnabled = false;
   const std::string& e = panel.Selector;
   if (!IsSingleEntry(e)) return;
-  const TCadPlan& plan = drawing.CadPlan;
+  const Drawing& d = drawing;
+  const TCadPlan& plan = d.CadPlan;
   auto coordinate = [&](double v) { return FormatCoordinate(plan, v); };
   std::vector<std::pair<std::string, std::string>> rows;
   if (e == "Point (1)") {
-    if (const TCadPoint* p = FirstSelected(drawing.CadPoints))
+    if (const TCadPoint* p = FirstSelected(d.CadPoints))
       rows = {{"X", coordinate(p->X)}, {"Y", coordinate(p->Y)}, {"Z", coordinate(p->Z)}};
   } else if (e == "Line (1)") {
-    if (const TCadLine* l = FirstSelected(drawing.CadLines))
+    if (const TCadLine* l = FirstSelected(d.CadLines))
       rows = {{"Start X", coordinate(l->X1)}, {"Start Y", coordinate(l->Y1)}, {"Start Z", coordinate(l->Z1)},
               {"End X", coordinate(l->X2)},   {"End Y", coordinate(l->Y2)},   {"End Z", coordinate(l->Z2)}};
   } else if (e == "Polygon (1)") {
-    if (const TCadPolygon* p = FirstSelected(drawing.CadPolygons))
+    if (const TCadPolygon* p = FirstSelected(d.CadPolygons))
       rows = {{"Vertices", std::to_string(p->VertexCount)}, {"Area", coordinate(PolygonArea(*p))}};
   } else if (e == "Circle (1)") {
-    if (const TCadCircle* c = FirstSelected(drawing.CadCircles))
+    if (const TCadCircle* c = FirstSelected(d.CadCircles))
       rows = {{"X center", coordinate(c->X)},
               {"Y center", coordinate(c->Y)},
               {"Z center", coordinate(c->Z)},
               {"Radius", coordinate(c->Radius)},
               {"Area", coordinate(kPi * c->Radius * c->Radius)}};
   } else if (e == "Text (1)") {
-    if (const TCadText* t = FirstSelected(drawing.CadTexts))
+    if (const TCadText* t = FirstSelected(d.CadTexts))
       rows = {{"X", coordinate(t->X)},
               {"Y", coordinate(t->Y)},
               {"Z", coordinate(t->Z)},
