@@ -197,6 +197,33 @@ class CaptureCanvas : public Canvas {
   QPainterCanvas measure_{scratch_};
 };
 
+// A Canvas that paints nothing: a redraw on it costs what the renderer adds
+// to the painter (finding, culling and ordering the entities, the caches).
+class NullCanvas : public Canvas {
+ public:
+  std::int32_t Width() const override { return kW; }
+  std::int32_t Height() const override { return kH; }
+  void SetPen(const Pen&) override {}
+  void SetBrush(const Brush&) override {}
+  void SetFont(const Font& f) override { measure_.SetFont(f); }
+  void SetBackground(bool, Color) override {}
+  TextExtent MeasureText(std::string_view t) override { return measure_.MeasureText(t); }
+  void Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void Ellipse(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void Polygon(std::span<const CanvasPoint>) override {}
+  void Polyline(std::span<const CanvasPoint>) override {}
+  void TextOut(std::int32_t, std::int32_t, std::string_view) override {}
+  void TextRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                std::string_view) override {}
+  void SetClipRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void ClearClip() override {}
+
+ private:
+  QImage scratch_ = NewDrawingBitmap(8, 8);
+  QPainterCanvas measure_{scratch_};
+};
+
 QColor Q(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QPen MakePen(const Pen& p) {
@@ -377,7 +404,9 @@ void BM_Ratios(benchmark::State& state) {
     d.CadPlan.ViewChanged = 0;
   };
   double floor = 1e300, r20 = 1e300, r20vc = 1e300, r1 = 1e300, r1vc = 1e300, zoomed = 1e300, zoomedVc = 1e300;
-  double zoomedFloor = 1e300, catchUp = 1e300;
+  double zoomedFloor = 1e300, catchUp = 1e300, zoomedWalk = 1e300;
+  NullCanvas nothing;
+  RedrawMemory nothingMemory;
   for (auto _ : state) {
     floor = std::min(floor, time([&] { Replay(capture, floorBitmap); }));
     zoomedFloor = std::min(zoomedFloor, time([&] { Replay(zoomedCapture, floorBitmap); }));
@@ -389,6 +418,13 @@ void BM_Ratios(benchmark::State& state) {
     RedrawWithViewChange(many, canvas, kOptions, {}, manyMemory);
     zoomed = std::min(zoomed, time([&] { redraw(many, false); }));
     zoomedVc = std::min(zoomedVc, time([&] { redraw(many, true); }));
+    // The zoomed redraw without its painting: what the renderer itself adds.
+    RedrawWithViewChange(many, nothing, kOptions, {}, nothingMemory);
+    zoomedWalk = std::min(zoomedWalk, time([&] {
+      many.CadPlan.ViewChanged = 0;
+      RedrawDrawing(many, nothing, kOptions, {}, nothingMemory);
+    }));
+    RedrawWithViewChange(many, canvas, kOptions, {}, manyMemory);
     // What the zoomed views left for the first hit test: every other entity mapped.
     catchUp = std::min(catchUp, time([&] { CatchUpCaches(many, canvas, manyMemory); }));
     FullView(many);
@@ -411,6 +447,7 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["zoomed_floor_ms"] = zoomedFloor;
   state.counters["zoom_share_floor"] = zoomedFloor / r20;
   state.counters["catch_up_ms"] = catchUp;
+  state.counters["zoomed_walk_ms"] = zoomedWalk;
 }
 BENCHMARK(BM_Ratios)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratios)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -526,6 +526,13 @@ template <> struct PaintEntry<TCadPoint> { using Type = PointItem; };
 template <> struct PaintEntry<TCadLine> { using Type = LineItem; };
 template <> struct PaintEntry<TCadCircle> { using Type = CircleItem; };
 
+// Asks for every cache line of a record ahead of its use.
+template <class T>
+void PrefetchRecord(const T& record) {
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(bytes + line);
+}
+
 // The entities of one store that may show, grouped by layer rank, store order
 // kept inside each group. One sequential pass over the store prepares every
 // entity of a shown layer (caches, text boxes), whatever the number of layers;
@@ -549,11 +556,19 @@ std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& 
     return groups;
   }
   // Only the entities the view index found near the canvas, in slot order.
+  // They lie scattered over the store, so the records a few steps ahead are
+  // fetched while the current one is prepared.
+  std::vector<std::uint32_t> slots;
   for (std::size_t w = 0; w < candidates->size(); ++w) {
     for (std::uint64_t bits = (*candidates)[w]; bits != 0; bits &= bits - 1) {
       const auto s = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-      if (s >= 1 && s <= n) visit(s);
+      if (s >= 1 && s <= n) slots.push_back(s);
     }
+  }
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (k + kAhead < slots.size()) PrefetchRecord(store.Display(slots[k + kAhead]));
+    visit(slots[k]);
   }
   return groups;
 }
@@ -566,10 +581,7 @@ void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas
   constexpr std::size_t kAhead = 8;
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) {
-      const char* ahead = reinterpret_cast<const char*>(&store.Display(slots[k + kAhead]));
-      for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(ahead + line);
-    }
+    if (k + kAhead < n) PrefetchRecord(store.Display(slots[k + kAhead]));
     Paint(store.Display(slots[k]), canvas, c);
   }
 }
