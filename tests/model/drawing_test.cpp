@@ -254,6 +254,8 @@ TEST(CanvasMapping, RoundsHalfToEvenAndFlipsY) {
   EXPECT_EQ(m.WorldToCanvasY(10), 90);
   EXPECT_DOUBLE_EQ(m.CanvasToWorldY(90), 10);
   EXPECT_EQ(CanvasMapping({1e9, 0, 0, 100}).WorldToCanvasX(1e9), 2147483520);  // clamped, not UB
+  EXPECT_EQ(CanvasMapping({1e9, 0, 0, 700}).WorldToCanvasY(-1e9), 2147483520);
+  EXPECT_EQ(CanvasMapping({1e9, 0, 0, 700}).WorldToCanvasY(1e9), 700 - 2147483520);
   TCadLine l;
   l.X1 = 0; l.Y1 = 0; l.X2 = 10; l.Y2 = 20; l.Z2 = 2.5;
   FillCanvasCache(l, CanvasMapping{2, 0, 0, 100});

@@ -223,6 +223,14 @@ TEST(ViewIndexTest, IndexedRedrawsMatchFullRedrawsThroughZoomPanResizeAndEdits) 
     Zoom(d, text.X - 0.5, text.Y - 0.3, text.X + 0.5, text.Y + 0.3, t.width, t.height);
   });
   t.Step("very close, same view", false);
+  t.Step("after a picture on another canvas", false, [&](Drawing& d) {
+    const TCadPlan view = d.CadPlan;
+    Zoom(d, 0, 0, 500, 500, 300, 200);
+    RecordingCanvas other(300, 200);
+    RedrawWithViewChange(d, other, t.options);
+    d.CadPlan = view;
+  });
+  t.Step("zoomed after the picture", true, [&](Drawing& d) { Zoom(d, 600, 300, 700, 360, t.width, t.height); });
   t.CatchUp();
   ExpectSameCaches(t.plain, t.indexed, "after catching up");
   t.Step("back to the extents", true, [&](Drawing& d) { Zoom(d, 0, 0, 2000, 1000, t.width, t.height); });

@@ -9,10 +9,13 @@
 
 namespace tavorin {
 
+// The largest pixel coordinate a cache holds.
+inline constexpr std::int32_t kPixelLimit = 2147483520;
+
 // Rounds ties to even and keeps the result inside the int range (a far-away
 // entity at a high zoom must not overflow the cache).
 inline std::int32_t RoundToPixel(double v) {
-  constexpr double kLimit = 2147483520.0;
+  constexpr double kLimit = kPixelLimit;
   if (!(v > -kLimit && v < kLimit)) {
     if (!(v == v)) return 0;
     return v > 0 ? static_cast<std::int32_t>(kLimit) : -static_cast<std::int32_t>(kLimit);
@@ -34,7 +37,11 @@ struct CanvasMapping {
     return CanvasMapping{plan.ViewScale, plan.ViewOriginX, plan.ViewOriginY, height};
   }
   std::int32_t WorldToCanvasX(double x) const { return RoundToPixel(x * Scale + OriginX); }
-  std::int32_t WorldToCanvasY(double y) const { return Height - RoundToPixel(y * Scale + OriginY); }
+  // Rows count down from the canvas height; the difference stays in the cache's range too.
+  std::int32_t WorldToCanvasY(double y) const {
+    const std::int64_t row = std::int64_t{Height} - RoundToPixel(y * Scale + OriginY);
+    return static_cast<std::int32_t>(row < -kPixelLimit ? -kPixelLimit : row > kPixelLimit ? kPixelLimit : row);
+  }
   double CanvasToWorldX(double column) const { return (column - OriginX) / Scale; }
   double CanvasToWorldY(double row) const { return (Height - row - OriginY) / Scale; }
 };

@@ -81,6 +81,9 @@ class Store {
 
   // Advances whenever a record may have changed (see above).
   std::uint64_t Version() const { return version_; }
+  // Advances Version() for a change made through display access that derived
+  // structures must still hear of.
+  void MarkChanged() { ++version_; }
 
   // Puts the record at NextSlot; returns the slot, or 0 when the store is full.
   std::uint32_t Append(T record) {

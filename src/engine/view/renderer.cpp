@@ -914,6 +914,9 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
   RedrawFrame(drawing, canvas, options, temporary, c,
               [&] { DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}); });
+  // The caches now belong to this canvas and view, which a RedrawMemory kept
+  // elsewhere does not know of: its next redraw goes through every entity.
+  drawing.ForEachEntityKind([](auto& store) { store.MarkChanged(); });
 }
 
 void RedrawWithViewChange(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
