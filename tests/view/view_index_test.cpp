@@ -269,7 +269,7 @@ TEST(ViewIndexTest, QueryFindsBoxesThatReachTheWindowAndSkipsTheRest) {
   index.Build(d, 96.0 / 72);
   EXPECT_TRUE(index.Matches(d));
   SlotBits bits;
-  ASSERT_TRUE(index.Query(0, WorldWindow{0, 0, 10, 10}, 1.0, bits));
+  ASSERT_TRUE(index.Query(ViewIndex::kPoints, WorldWindow{0, 0, 10, 10}, 1.0, bits));
   const auto has = [&](std::uint32_t s) { return (bits[s / 64] >> (s % 64)) & 1; };
   EXPECT_TRUE(has(1));
   EXPECT_FALSE(has(2));
@@ -277,7 +277,7 @@ TEST(ViewIndexTest, QueryFindsBoxesThatReachTheWindowAndSkipsTheRest) {
   EXPECT_TRUE(has(4));
   for (std::uint32_t s = 5; s <= d.PointCount(); ++s) ASSERT_FALSE(has(s)) << s;
   // A window holding every box: the caller walks the whole store.
-  EXPECT_FALSE(index.Query(0, WorldWindow{-100, -100, 5000, 5000}, 1.0, bits));
+  EXPECT_FALSE(index.Query(ViewIndex::kPoints, WorldWindow{-100, -100, 5000, 5000}, 1.0, bits));
   // Any change through the store's writable access makes the index out of date.
   d.CadPoints[2].X = 6;
   EXPECT_FALSE(index.Matches(d));

@@ -614,11 +614,11 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
                      const KindCandidates& candidates) {
   if (ids.empty()) return;
   const LayerRanks ranks(ids);
-  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c, candidates[2]);
-  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c, candidates[3]);
-  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c, candidates[0]);
-  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c, candidates[1]);
-  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c, candidates[4]);
+  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c, candidates[ViewIndex::kPolygons]);
+  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c, candidates[ViewIndex::kCircles]);
+  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c, candidates[ViewIndex::kPoints]);
+  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c, candidates[ViewIndex::kLines]);
+  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c, candidates[ViewIndex::kTexts]);
   for (std::size_t r = 0; r < ids.size(); ++r) {
     PaintGroup(d.CadPolygons, polygons[r], canvas, c);
     PaintGroup(d.CadCircles, circles[r], canvas, c);

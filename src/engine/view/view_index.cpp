@@ -33,14 +33,15 @@ float Up(double v) {
   return f;
 }
 
-template <class Records, class BoxOf>
-void CollectBoxes(const Records& store, BoxOf&& boxOf, std::vector<double>& boxes, std::vector<std::uint32_t>& slots) {
+// Calls boxOf on every record; each box it fills (returning true) is kept with its slot.
+template <class Records, class Box, class BoxOf>
+void CollectBoxes(const Records& store, BoxOf&& boxOf, std::vector<Box>& boxes, std::vector<std::uint32_t>& slots) {
   std::uint32_t slot = 0;
   store.ForEach([&](const auto& e) {
     ++slot;
     double b[5];
     if (!boxOf(e, b)) return;
-    boxes.insert(boxes.end(), b, b + 5);
+    boxes.push_back(Box{b[0], b[1], b[2], b[3], b[4]});
     slots.push_back(slot);
   });
 }
@@ -65,16 +66,14 @@ bool ViewIndex::Matches(const Drawing& d) const {
 }
 
 void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
-  std::vector<double> flat;
+  std::vector<Box> boxes;
   std::vector<std::uint32_t> slots;
   const auto file = [&](int kind, std::uint32_t count) {
-    std::vector<Box> boxes(slots.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      boxes[i] = Box{flat[5 * i], flat[5 * i + 1], flat[5 * i + 2], flat[5 * i + 3], flat[5 * i + 4]};
-    kinds_[static_cast<std::size_t>(kind)] = Kind{};
-    kinds_[static_cast<std::size_t>(kind)].Slots = count;
-    File(kinds_[static_cast<std::size_t>(kind)], boxes, slots);
-    flat.clear();
+    Kind& k = kinds_[static_cast<std::size_t>(kind)];
+    k = Kind{};
+    k.Slots = count;
+    File(k, boxes, slots);
+    boxes.clear();
     slots.clear();
   };
 
@@ -82,8 +81,8 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
     const double r = NonNegative(p.Size) + NonNegative(p.Thickness);
     b[0] = p.X - r, b[1] = p.Y - r, b[2] = p.X + r, b[3] = p.Y + r, b[4] = kSlack;
     return true;
-  }, flat, slots);
-  file(0, d.CadPoints.Count());
+  }, boxes, slots);
+  file(kPoints, d.CadPoints.Count());
 
   CollectBoxes(d.CadLines, [](const TCadLine& l, double* b) {
     if (!IsActive(l)) return false;  // never drawn
@@ -91,8 +90,8 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
     b[0] = std::min(l.X1, l.X2) - t, b[1] = std::min(l.Y1, l.Y2) - t;
     b[2] = std::max(l.X1, l.X2) + t, b[3] = std::max(l.Y1, l.Y2) + t, b[4] = kSlack;
     return true;
-  }, flat, slots);
-  file(1, d.CadLines.Count());
+  }, boxes, slots);
+  file(kLines, d.CadLines.Count());
 
   CollectBoxes(d.CadPolygons, [](const TCadPolygon& p, double* b) {
     if (!IsActive(p)) return false;
@@ -108,15 +107,15 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
     b[0] = minX - t, b[1] = minY - t, b[2] = maxX + t, b[3] = maxY + t, b[4] = kSlack;
     if (!finite) b[0] = std::numeric_limits<double>::quiet_NaN();  // min/max skip NaN: visit it always
     return true;
-  }, flat, slots);
-  file(2, d.CadPolygons.Count());
+  }, boxes, slots);
+  file(kPolygons, d.CadPolygons.Count());
 
   CollectBoxes(d.CadCircles, [](const TCadCircle& c, double* b) {
     const double r = NonNegative(c.Radius) + NonNegative(c.Thickness);
     b[0] = c.X - r, b[1] = c.Y - r, b[2] = c.X + r, b[3] = c.Y + r, b[4] = kSlack;
     return true;
-  }, flat, slots);
-  file(3, d.CadCircles.Count());
+  }, boxes, slots);
+  file(kCircles, d.CadCircles.Count());
 
   // A text box lies within width + 2 x height of its anchor pixel at any
   // angle; its culling adds another height. A glyph is taken at most two
@@ -131,8 +130,8 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
     const double pixels = (t.FixedSize == 1 ? k * (size + 1) : k) + 2 * kSlack;
     b[0] = t.X - world, b[1] = t.Y - world, b[2] = t.X + world, b[3] = t.Y + world, b[4] = pixels;
     return true;
-  }, flat, slots);
-  file(4, d.CadTexts.Count());
+  }, boxes, slots);
+  file(kTexts, d.CadTexts.Count());
 
   built_ = true;
   drawing_ = &d;

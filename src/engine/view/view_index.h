@@ -43,11 +43,7 @@ class ViewIndex {
  public:
   // Kinds in the order of Drawing::ForEachEntityKind.
   static constexpr int kKinds = 5;
-  static int KindOf(const TCadPoint&) { return 0; }
-  static int KindOf(const TCadLine&) { return 1; }
-  static int KindOf(const TCadPolygon&) { return 2; }
-  static int KindOf(const TCadCircle&) { return 3; }
-  static int KindOf(const TCadText&) { return 4; }
+  static constexpr int kPoints = 0, kLines = 1, kPolygons = 2, kCircles = 3, kTexts = 4;
 
   // True when the index was built from these stores as they are now.
   bool Matches(const Drawing& drawing) const;
