@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 
+#include "null_canvas.h"
 #include "engine/session/session.h"
 
 namespace tavorin {
@@ -50,36 +51,9 @@ class NullUi : public UiPort {
   void SetAutomaticSaveTimer(int) override {}
 };
 
-// A canvas that draws nothing and measures text by a fixed rule.
-class NullCanvas : public Canvas {
- public:
-  std::int32_t Width() const override { return kWidth; }
-  std::int32_t Height() const override { return kHeight; }
-  void SetPen(const Pen&) override {}
-  void SetBrush(const Brush&) override {}
-  void SetFont(const Font& f) override { size_ = f.Size; }
-  void SetBackground(bool, Color) override {}
-  TextExtent MeasureText(std::string_view t) override {
-    return TextExtent{static_cast<std::int32_t>(t.size()) * size_ * 6 / 10, size_ * 3 / 2};
-  }
-  void Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Ellipse(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Polygon(std::span<const CanvasPoint>) override {}
-  void Polyline(std::span<const CanvasPoint>) override {}
-  void TextOut(std::int32_t, std::int32_t, std::string_view) override {}
-  void TextRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                std::string_view) override {}
-  void SetClipRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void ClearClip() override {}
-
- private:
-  std::int32_t size_ = 10;
-};
-
 struct Scene {
   NullUi ui;
-  NullCanvas canvas;
+  bench::NullCanvas canvas{kWidth, kHeight};
   Session session{ui, "/tmp"};
 
   explicit Scene(std::size_t entities) {

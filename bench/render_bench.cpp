@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "null_canvas.h"
 #include "engine/model/drawing.h"
 #include "engine/view/renderer.h"
 #include "engine/view/view_index.h"
@@ -197,27 +198,14 @@ class CaptureCanvas : public Canvas {
   QPainterCanvas measure_{scratch_};
 };
 
-// A Canvas that paints nothing: a redraw on it costs what the renderer adds
-// to the painter (finding, culling and ordering the entities, the caches).
-class NullCanvas : public Canvas {
+// A Canvas that paints nothing but measures text as the drawing bitmap does:
+// a redraw on it costs what the renderer adds to the painter (finding,
+// culling and ordering the entities, the caches).
+class MeasuringNullCanvas : public bench::NullCanvas {
  public:
-  std::int32_t Width() const override { return kW; }
-  std::int32_t Height() const override { return kH; }
-  void SetPen(const Pen&) override {}
-  void SetBrush(const Brush&) override {}
+  MeasuringNullCanvas() : NullCanvas(kW, kH) {}
   void SetFont(const Font& f) override { measure_.SetFont(f); }
-  void SetBackground(bool, Color) override {}
   TextExtent MeasureText(std::string_view t) override { return measure_.MeasureText(t); }
-  void Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Ellipse(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void Polygon(std::span<const CanvasPoint>) override {}
-  void Polyline(std::span<const CanvasPoint>) override {}
-  void TextOut(std::int32_t, std::int32_t, std::string_view) override {}
-  void TextRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                std::string_view) override {}
-  void SetClipRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void ClearClip() override {}
 
  private:
   QImage scratch_ = NewDrawingBitmap(8, 8);
@@ -405,7 +393,7 @@ void BM_Ratios(benchmark::State& state) {
   };
   double floor = 1e300, r20 = 1e300, r20vc = 1e300, r1 = 1e300, r1vc = 1e300, zoomed = 1e300, zoomedVc = 1e300;
   double zoomedFloor = 1e300, catchUp = 1e300, zoomedWalk = 1e300;
-  NullCanvas nothing;
+  MeasuringNullCanvas nothing;
   RedrawMemory nothingMemory;
   for (auto _ : state) {
     floor = std::min(floor, time([&] { Replay(capture, floorBitmap); }));
