@@ -14,21 +14,14 @@ enum class Side { MinX, MinY, MaxX, MaxY };
 
 double ValueOf(const TCadPoint& p, Side s) { return (s == Side::MinX || s == Side::MaxX) ? p.X : p.Y; }
 double ValueOf(const TCadText& t, Side s) { return (s == Side::MinX || s == Side::MaxX) ? t.X : t.Y; }
-double ValueOf(const TCadLine& l, Side s) {
+// Lines and polygons know their own bounds.
+template <class T>
+double ValueOf(const T& e, Side s) {
   switch (s) {
-    case Side::MinX: return l.MinX();
-    case Side::MinY: return l.MinY();
-    case Side::MaxX: return l.MaxX();
-    case Side::MaxY: return l.MaxY();
-  }
-  return 0;
-}
-double ValueOf(const TCadPolygon& p, Side s) {
-  switch (s) {
-    case Side::MinX: return p.MinX();
-    case Side::MinY: return p.MinY();
-    case Side::MaxX: return p.MaxX();
-    case Side::MaxY: return p.MaxY();
+    case Side::MinX: return e.MinX();
+    case Side::MinY: return e.MinY();
+    case Side::MaxX: return e.MaxX();
+    case Side::MaxY: return e.MaxY();
   }
   return 0;
 }

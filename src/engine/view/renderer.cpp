@@ -645,11 +645,6 @@ void PrepareAll(Drawing& d, Canvas& canvas, const DrawContext& c, const std::vec
   each(d.CadTexts);
 }
 
-std::array<std::uint64_t, ViewIndex::kKinds + 1> VersionsOf(const Drawing& d) {
-  return {d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(), d.CadCircles.Version(),
-          d.CadTexts.Version(), d.CadLayers.Version()};
-}
-
 void DrawAreaReadout(TCadPolygon& area, const TCadPlan& plan, Canvas& canvas, const DrawContext& c) {
   const Color box = c.BackgroundColor == kBlack ? kWhite : 0xF8F8F8;
   canvas.SetFont(Font{"Arial", 10, FontBold, 0, kBlack});
@@ -943,7 +938,8 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
                    RedrawMemory& memory) {
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
   RedrawState& s = memory.State;
-  const bool unchanged = s.Valid && s.Owner == &drawing && s.Versions == VersionsOf(drawing) &&
+  const bool unchanged = s.Valid && s.Owner == &drawing && s.Versions == EntityStoreVersions(drawing) &&
+                         s.LayersVersion == drawing.CadLayers.Version() &&
                          s.Background == c.BackgroundColor && s.DotsPerInch == canvas.DotsPerInch();
   // Entities an earlier redraw left at an older view get that view first, as
   // a full redraw would have given them, before anything else reads them.
@@ -967,7 +963,8 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
 
   s.Valid = true;
   s.Owner = &drawing;
-  s.Versions = VersionsOf(drawing);
+  s.Versions = EntityStoreVersions(drawing);
+  s.LayersVersion = drawing.CadLayers.Version();
   s.Background = c.BackgroundColor;
   s.DotsPerInch = canvas.DotsPerInch();
   if (c.ViewChanged) {

@@ -21,6 +21,12 @@ constexpr std::int32_t kMaxCellsPerSide = 4096;
 
 double NonNegative(double v) { return v > 0 ? v : 0; }
 
+// The square of half-side r around (x, y) with its pixel slack.
+bool Around(double x, double y, double r, double slack, double* b) {
+  b[0] = x - r, b[1] = y - r, b[2] = x + r, b[3] = y + r, b[4] = slack;
+  return true;
+}
+
 // A float not above (below) v: boxes are rounded outward so they stay boxes around the entity.
 float Down(double v) {
   float f = static_cast<float>(v);
@@ -48,6 +54,11 @@ void CollectBoxes(const Records& store, BoxOf&& boxOf, std::vector<Box>& boxes, 
 
 }  // namespace
 
+std::array<std::uint64_t, ViewIndex::kKinds> EntityStoreVersions(const Drawing& d) {
+  return {d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(), d.CadCircles.Version(),
+          d.CadTexts.Version()};
+}
+
 WorldWindow WindowOf(const CanvasMapping& m, std::int32_t width, std::int32_t height) {
   // Pixel column c shows x = (c - OriginX) / Scale; row r shows y = (Height - r - OriginY) / Scale.
   WorldWindow w;
@@ -60,9 +71,7 @@ WorldWindow WindowOf(const CanvasMapping& m, std::int32_t width, std::int32_t he
 
 bool ViewIndex::Matches(const Drawing& d) const {
   if (!built_ || drawing_ != &d) return false;
-  const std::array<std::uint64_t, kKinds> now{d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(),
-                                              d.CadCircles.Version(), d.CadTexts.Version()};
-  return now == versions_;
+  return EntityStoreVersions(d) == versions_;
 }
 
 void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
@@ -78,9 +87,7 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
   };
 
   CollectBoxes(d.CadPoints, [](const TCadPoint& p, double* b) {
-    const double r = NonNegative(p.Size) + NonNegative(p.Thickness);
-    b[0] = p.X - r, b[1] = p.Y - r, b[2] = p.X + r, b[3] = p.Y + r, b[4] = kSlack;
-    return true;
+    return Around(p.X, p.Y, NonNegative(p.Size) + NonNegative(p.Thickness), kSlack, b);
   }, boxes, slots);
   file(kPoints, d.CadPoints.Count());
 
@@ -111,9 +118,7 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
   file(kPolygons, d.CadPolygons.Count());
 
   CollectBoxes(d.CadCircles, [](const TCadCircle& c, double* b) {
-    const double r = NonNegative(c.Radius) + NonNegative(c.Thickness);
-    b[0] = c.X - r, b[1] = c.Y - r, b[2] = c.X + r, b[3] = c.Y + r, b[4] = kSlack;
-    return true;
+    return Around(c.X, c.Y, NonNegative(c.Radius) + NonNegative(c.Thickness), kSlack, b);
   }, boxes, slots);
   file(kCircles, d.CadCircles.Count());
 
@@ -128,16 +133,14 @@ void ViewIndex::Build(const Drawing& d, double pixelsPerPoint) {
     const double size = std::fabs(t.Size);
     const double world = t.FixedSize == 1 ? 0 : k * size;
     const double pixels = (t.FixedSize == 1 ? k * (size + 1) : k) + 2 * kSlack;
-    b[0] = t.X - world, b[1] = t.Y - world, b[2] = t.X + world, b[3] = t.Y + world, b[4] = pixels;
-    return true;
+    return Around(t.X, t.Y, world, pixels, b);
   }, boxes, slots);
   file(kTexts, d.CadTexts.Count());
 
   built_ = true;
   drawing_ = &d;
   pixelsPerPoint_ = pixelsPerPoint;
-  versions_ = {d.CadPoints.Version(), d.CadLines.Version(), d.CadPolygons.Version(), d.CadCircles.Version(),
-               d.CadTexts.Version()};
+  versions_ = EntityStoreVersions(d);
 }
 
 void ViewIndex::File(Kind& k, std::vector<Box>& boxes, std::vector<std::uint32_t>& slots) {

@@ -96,13 +96,17 @@ class ViewIndex {
   std::array<Kind, kKinds> kinds_;
 };
 
+// The Version() of the five entity stores, in the order of the kinds.
+std::array<std::uint64_t, ViewIndex::kKinds> EntityStoreVersions(const Drawing& drawing);
+
 // What the last indexed redraw left behind, kept beside the index: the
 // stores' versions after it, the view its caches were made with and whether
 // entities it did not visit were left at an older view.
 struct RedrawState {
   bool Valid = false;
   const Drawing* Owner = nullptr;
-  std::array<std::uint64_t, ViewIndex::kKinds + 1> Versions{};  // entity stores, then layers
+  std::array<std::uint64_t, ViewIndex::kKinds> Versions{};
+  std::uint64_t LayersVersion = 0;
   Color Background = 0;
   std::int32_t DotsPerInch = 0;
   // Every cache of a shown entity was made with CacheMapping (a redraw with a
