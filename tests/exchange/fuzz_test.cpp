@@ -35,10 +35,10 @@ std::vector<NamedReader> Readers() {
       {"csv blank", [](Drawing& d, const std::string& f) { return ImportPointList(d, *PointLayoutOf("Name X Y Z Code"), ' ', f); }},
       {"csv comma", [](Drawing& d, const std::string& f) { return ImportPointList(d, *PointLayoutOf("Name Y X Z Code"), ',', f); }},
       {"gsi", [](Drawing& d, const std::string& f) { return ImportGsi(d, GsiWidth::Gsi16, f); }},
-      {"sdr", ImportSdr33},
+      {"sdr", [](Drawing& d, const std::string& f) { return ImportSdr33(d, f); }},
       {"fc4", [](Drawing& d, const std::string& f) { return ImportTopcon(d, TopconFormat::Fc4, f); }},
       {"csv gts7", [](Drawing& d, const std::string& f) { return ImportTopcon(d, TopconFormat::Gts7, f); }},
-      {"dxf", ImportDxf},
+      {"dxf", [](Drawing& d, const std::string& f) { return ImportDxf(d, f); }},
   };
 }
 

@@ -41,7 +41,9 @@ Reader PointList(const char* layout, char separator) {
 Reader Gsi() {
   return [](Drawing& d, const std::string& f) { return ImportGsi(d, GsiWidth::Gsi16, f); };
 }
-Reader Sdr() { return ImportSdr33; }
+Reader Sdr() {
+  return [](Drawing& d, const std::string& f) { return ImportSdr33(d, f); };
+}
 Reader Gts7() {
   return [](Drawing& d, const std::string& f) { return ImportTopcon(d, TopconFormat::Gts7, f); };
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/drawing.h"
@@ -263,6 +264,110 @@ TEST(CanvasMapping, RoundsHalfToEvenAndFlipsY) {
   EXPECT_EQ(l.CanvasY2, 60);
   EXPECT_EQ(l.CanvasXM, 10);
   EXPECT_EQ(l.CanvasZ2, 2);
+}
+
+}  // namespace
+}  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+TEST(Store, TruncateToDestroysTheRecordsPastTheCountAndAdvancesTheVersion) {
+  Store<TCadText> store(kEntityCapacity);
+  for (int i = 1; i <= 10000; ++i) {  // past the first segments
+    TCadText t;
+    t.Text = "text " + std::to_string(i);
+    store.Append(std::move(t));
+  }
+  const std::uint64_t version = store.Version();
+  store.TruncateTo(5000);
+  EXPECT_EQ(store.Count(), 5000u);
+  EXPECT_GT(store.Version(), version);
+  EXPECT_EQ(store[5000].Text, "text 5000");
+  store.TruncateTo(6000);  // nothing to take away
+  EXPECT_EQ(store.Count(), 5000u);
+  // The freed slots fill again, released segments included.
+  TCadText again;
+  again.Text = "again";
+  for (int i = 0; i < 5000; ++i) EXPECT_NE(store.Append(again), 0u);
+  EXPECT_EQ(store[5001].Text, "again");
+  EXPECT_EQ(store[10000].Text, "again");
+  EXPECT_EQ(store[4999].Text, "text 4999");
+  store.TruncateTo(0);
+  EXPECT_EQ(store.Count(), 0u);
+  EXPECT_EQ(store.Append(again), 1u);
+}
+
+// What a rolled-back drawing must give back, compared as a whole.
+struct DrawingState {
+  EntityCounts slots;
+  std::uint32_t layers = 0, bookmarks = 0;
+  std::vector<std::string> layerNames;
+  std::vector<int> selected;  // every entity's Selected flag, kind after kind
+  std::string projectName;
+  std::uint32_t currentLayer = 0;
+  std::int32_t lastDeleteGeneration = 0;
+  bool modified = false;
+  bool operator==(const DrawingState&) const = default;
+};
+
+DrawingState StateOf(const Drawing& d) {
+  DrawingState s;
+  s.slots = EntityCounts{d.PointCount(), d.LineCount(), d.PolygonCount(), d.CircleCount(), d.TextCount()};
+  s.layers = d.LayerCount();
+  s.bookmarks = d.BookmarkCount();
+  for (std::uint32_t i = 1; i <= d.LayerCount(); ++i) s.layerNames.push_back(d.CadLayers[i].Name);
+  d.ForEachEntityKind([&](const auto& store) { store.ForEach([&](const auto& e) { s.selected.push_back(e.Selected); }); });
+  s.projectName = d.CadPlan.ProjectName;
+  s.currentLayer = d.CurrentLayer;
+  s.lastDeleteGeneration = d.LastDeleteGeneration;
+  s.modified = d.DrawingModified;
+  return s;
+}
+
+TEST(Drawing, RollBackTakesBackAppendsAndGivesTheSelectionBack) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.CurrentLayer = d.AddLayer("walls", "");
+  for (int i = 0; i < 4; ++i) d.AddPoint(d.NewPoint());
+  d.CadPoints[2].Selected = 1;
+  d.CadPoints[4].Visible = 0;  // hidden, yet its flag is given back as it was
+  d.CadPoints[4].Selected = 1;
+  TCadLine line = d.NewLine();
+  line.Stage = 2;
+  line.Selected = 1;
+  d.AddLine(line);
+  d.AddText(d.NewText());
+  d.LastDeleteGeneration = 2;
+  d.CadPlan.ProjectName = "survey";
+  const DrawingState before = StateOf(d);
+
+  const DrawingMark mark = d.Mark();
+  // What an import does: deselect everything, append records and layers, change the drawing-wide fields.
+  d.DeselectAll();
+  for (int i = 0; i < 9000; ++i) d.AddPoint(d.NewPoint());
+  d.AddLine(line);
+  d.AddPolygon(d.NewPolygon());
+  d.AddCircle(d.NewCircle());
+  d.AddText(d.NewText());
+  d.AddLayer("imported", "");
+  d.AddBookmark("view", 1, 0, 0, 0);
+  d.CurrentLayer = 1;
+  d.LastDeleteGeneration = 7;
+  d.DrawingModified = true;
+  d.CadPlan.ProjectName = "changed";
+  const std::uint64_t pointsVersion = d.CadPoints.Version();
+  d.RollBack(mark);
+
+  EXPECT_EQ(StateOf(d), before);
+  EXPECT_GT(d.CadPoints.Version(), pointsVersion);
+  // The drawing goes on as if the appends had never been: the next slots and layer id follow the old ones.
+  EXPECT_EQ(d.AddPoint(d.NewPoint()), 5u);
+  EXPECT_EQ(d.CadPoints[5].Id, 5u);
+  const std::uint32_t layer = d.AddLayer("next", "");
+  EXPECT_EQ(layer, 3u);
+  EXPECT_EQ(d.CadLayers[layer].Id, 3);
+  EXPECT_EQ(d.LayerSlotOfName("imported"), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,34 @@
 #include "engine/exchange/exchange.h"
 
+#include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
 
 namespace tavorin {
 
 std::string CannotOpenMessage(const std::string& file) { return "Can not open the file  " + file; }
+
+bool OpenForImport(LineReader& reader, const std::string& file, const ProgressCallback* progress) {
+  if (!reader.Open(file)) return false;
+  reader.SetProgress(progress);
+  return true;
+}
+
+void EndImport(LineReader& reader, ImportReport& report) {
+  reader.FinishProgress();
+  report.Cancelled = reader.Cancelled();
+}
+
+void EndExport(AtomicTextWriter& writer, ProgressTicker& ticker, ExportReport& report) {
+  if (ticker.Cancelled() || !ticker.Finish()) {
+    writer.Abandon();
+    report.Cancelled = true;
+    report.Written = false;
+    report.Count = 0;
+    return;
+  }
+  report.Written = writer.Commit();
+  if (!report.Written) report.Error = writer.Error();
+}
 
 TCadPoint ImportedPointTemplate(const Drawing& drawing) {
   TCadPoint p = drawing.NewPoint();

@@ -13,9 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/progress.h"
 #include "engine/model/drawing.h"
 
 namespace tavorin {
+
+class AtomicTextWriter;
+class LineReader;
 
 struct ImportReport {
   // Entities created: the number the Import page reports.
@@ -31,6 +35,9 @@ struct ImportReport {
   std::uint32_t LayersCreated = 0;
   // The store of a kind was full, so reading stopped early.
   bool StoreFull = false;
+  // The progress callback stopped the reading; what was read so far stays in
+  // the drawing until the caller takes it back (ImportForPage does).
+  bool Cancelled = false;
 };
 
 struct ExportReport {
@@ -40,7 +47,22 @@ struct ExportReport {
   // and the previous file (if any) is untouched.
   bool Written = false;
   std::string Error;
+  // The progress callback stopped the writing: nothing was written (Count 0,
+  // Written false, Error empty) and the previous file is untouched.
+  bool Cancelled = false;
 };
+
+// Opens a reader's file with the progress callback attached; false (with the
+// reader's Error()) when it cannot be opened.
+bool OpenForImport(LineReader& reader, const std::string& file, const ProgressCallback* progress);
+// Ends a reading: reports the whole file read (a reader may stop at an end
+// record) or notes in the report that the progress callback stopped it.
+void EndImport(LineReader& reader, ImportReport& report);
+
+// Ends a writing: a writer the progress callback stopped is abandoned (the
+// target stays as it was) and the report says Cancelled; otherwise the file is
+// committed and the report says whether that worked.
+void EndExport(AtomicTextWriter& writer, ProgressTicker& ticker, ExportReport& report);
 
 // The message of an unreadable file, shared by the point formats (two blanks before the name).
 std::string CannotOpenMessage(const std::string& file);

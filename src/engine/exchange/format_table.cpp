@@ -20,7 +20,7 @@ ImportReport ImportPointListWith(Drawing& d, const std::string& file, const Exch
     report.Messages.push_back("Unknown point layout \"" + o.Layout + "\"");
     return report;
   }
-  return ImportPointList(d, *layout, o.Separator, file);
+  return ImportPointList(d, *layout, o.Separator, file, &o.Progress);
 }
 
 ExportReport ExportPointListWith(Drawing& d, const std::string& file, const ExchangeOptions& o) {
@@ -30,7 +30,7 @@ ExportReport ExportPointListWith(Drawing& d, const std::string& file, const Exch
     report.Error = "Unknown point layout \"" + o.Layout + "\"";
     return report;
   }
-  return ExportPointList(d, o.SelectedOnly, *layout, file, o.Separator);
+  return ExportPointList(d, o.SelectedOnly, *layout, file, o.Separator, &o.Progress);
 }
 
 FormatRow PointListRow(std::string id, std::string family, std::string extension, std::string filter) {
@@ -59,9 +59,11 @@ FormatRow TopconRow(std::string id, std::string format, TopconFormat which, std:
   row.ExportFilter = std::move(filter);
   row.FamilyDefault = familyDefault;
   if (readable)
-    row.Import = [which](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportTopcon(d, which, f); };
+    row.Import = [which](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+      return ImportTopcon(d, which, f, &o.Progress);
+    };
   row.Export = [which](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-    return ExportTopcon(d, o.SelectedOnly, which, f);
+    return ExportTopcon(d, o.SelectedOnly, which, f, &o.Progress);
   };
   return row;
 }
@@ -75,9 +77,11 @@ FormatRow GsiRow(std::string id, std::string format, GsiWidth width, bool family
   row.Extension = ".gsi";
   row.ImportFilter = row.ExportFilter = "LEICA " + format + "|*.gsi";
   row.FamilyDefault = familyDefault;
-  row.Import = [width](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportGsi(d, width, f); };
+  row.Import = [width](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+    return ImportGsi(d, width, f, &o.Progress);
+  };
   row.Export = [width](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-    return ExportGsi(d, o.SelectedOnly, width, f);
+    return ExportGsi(d, o.SelectedOnly, width, f, &o.Progress);
   };
   return row;
 }
@@ -119,7 +123,7 @@ FormatTable FormatTable::Standard() {
     row.ExportFilter = "Scalable Vector Graphics|*.svg";
     row.FamilyDefault = true;
     row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-      return ExportSvg(d, o.SelectedOnly, f);
+      return ExportSvg(d, o.SelectedOnly, f, &o.Progress);
     };
     rows.push_back(std::move(row));
   }
@@ -134,9 +138,11 @@ FormatTable FormatTable::Standard() {
     row.ExportFilter = "AUTODESK DXF 12|*.dxf";
     row.FamilyDefault = true;
     row.CreatesLayers = true;
-    row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportDxf(d, f); };
+    row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+      return ImportDxf(d, f, &o.Progress);
+    };
     row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-      return ExportDxf(d, o.SelectedOnly, f);
+      return ExportDxf(d, o.SelectedOnly, f, &o.Progress);
     };
     rows.push_back(std::move(row));
   }
@@ -148,9 +154,11 @@ FormatTable FormatTable::Standard() {
     row.Extension = ".sdr";
     row.ImportFilter = row.ExportFilter = "SOKKIA SDR 33|*.sdr";
     row.FamilyDefault = true;
-    row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions&) { return ImportSdr33(d, f); };
+    row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+      return ImportSdr33(d, f, &o.Progress);
+    };
     row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-      return ExportSdr33(d, o.SelectedOnly, f);
+      return ExportSdr33(d, o.SelectedOnly, f, &o.Progress);
     };
     rows.push_back(std::move(row));
   }
@@ -169,7 +177,7 @@ FormatTable FormatTable::Standard() {
     row.ExportFilter = "GOOGLE KML 3D POINTS|*.kml";
     row.FamilyDefault = true;
     row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-      return ExportKml(d, o.SelectedOnly, f);
+      return ExportKml(d, o.SelectedOnly, f, &o.Progress);
     };
     rows.push_back(std::move(row));
   }
@@ -274,12 +282,18 @@ std::string NothingImportedMessage(const std::string& file) { return "No entitie
 std::string ExportedMessage(std::uint32_t count, const std::string& file) {
   return "Exported  " + std::to_string(count) + " entities to  " + file;
 }
+std::string ImportCanceledMessage(const std::string& file) {
+  return "Import canceled, nothing was imported from  " + file;
+}
+std::string ExportCanceledMessage(const std::string& file) { return "Export canceled, nothing was written to  " + file; }
 std::string ImportDialogTitle(std::string_view format) { return "Import " + std::string(format) + " Format"; }
 std::string ExportDialogTitle(std::string_view format) { return "Export " + std::string(format) + " Format"; }
 std::string ReplaceQuestion(const std::string& file) { return file + "  already exists,Do you want to replace it ?"; }
 
 ImportReport ImportForPage(Drawing& drawing, const FormatRow& row, const std::string& file,
                            const ExchangeOptions& options) {
+  // Taken before the deselection, so a cancelled import gives the selection back too.
+  const DrawingMark before = drawing.Mark();
   drawing.DeselectAll();
   ImportReport report;
   if (!row.Import) {
@@ -288,6 +302,14 @@ ImportReport ImportForPage(Drawing& drawing, const FormatRow& row, const std::st
     return report;
   }
   report = row.Import(drawing, file, options);
+  if (report.Cancelled) {
+    drawing.RollBack(before);
+    ImportReport cancelled;
+    cancelled.Cancelled = true;
+    cancelled.Opened = report.Opened;
+    cancelled.Messages.push_back(ImportCanceledMessage(file));
+    return cancelled;
+  }
   if (report.Count > 0) {
     drawing.DrawingModified = true;
     if (options.PolygonsFromCodes) CreatePolygonsFromCodes(drawing);
@@ -307,7 +329,8 @@ PageExport ExportForPage(Drawing& drawing, const FormatRow& row, const std::stri
     return result;
   }
   result.Report = row.Export(drawing, file, options);
-  if (!result.Report.Written) result.Message = result.Report.Error;
+  if (result.Report.Cancelled) result.Message = ExportCanceledMessage(file);
+  else if (!result.Report.Written) result.Message = result.Report.Error;
   else if (result.Report.Count > 0) result.Message = ExportedMessage(result.Report.Count, file);
   else result.Message = std::string(kNothingExportedMessage);
   return result;

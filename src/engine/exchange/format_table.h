@@ -22,6 +22,8 @@ struct ExchangeOptions {
   char Separator = ' ';                     // CSV and TXT
   bool SelectedOnly = false;                // "Export only selected entities"
   bool PolygonsFromCodes = false;           // "Create polygon from points have the same code"
+  // Told of the bytes read or the entities written; false stops the work (see progress.h).
+  ProgressCallback Progress;
 };
 
 using ImportFunction = std::function<ImportReport(Drawing&, const std::string& file, const ExchangeOptions&)>;
@@ -77,13 +79,19 @@ class FormatTable {
 // imported mark the drawing modified and join points of equal code if asked.
 // Messages then holds the reader's messages followed by the page's result
 // line. The caller redraws, zooms to the extents (when Count > 0) and, for a
-// row that CreatesLayers, refreshes the layer choice.
+// row that CreatesLayers, refreshes the layer choice. When the progress
+// callback stops the reading, the drawing is put back exactly as it was before
+// the call (entities and layers read removed, the selection given back) and
+// the report says Cancelled with Count 0 and the one message
+// ImportCanceledMessage(file).
 ImportReport ImportForPage(Drawing& drawing, const FormatRow& row, const std::string& file,
                            const ExchangeOptions& options);
 
 // The Export page's sequence after the replace question: write, then the
 // result line ("Exported  N entities to  FILE" or "No entities exported").
-// A file that could not be written gets its error text instead.
+// A file that could not be written gets its error text instead, a write the
+// progress callback stopped ExportCanceledMessage(file); the previous file is
+// then untouched.
 struct PageExport {
   ExportReport Report;
   std::string Message;
@@ -95,6 +103,8 @@ PageExport ExportForPage(Drawing& drawing, const FormatRow& row, const std::stri
 std::string ImportedMessage(std::uint32_t count, const std::string& file);
 std::string NothingImportedMessage(const std::string& file);
 std::string ExportedMessage(std::uint32_t count, const std::string& file);
+std::string ImportCanceledMessage(const std::string& file);
+std::string ExportCanceledMessage(const std::string& file);
 inline constexpr std::string_view kNothingExportedMessage = "No entities exported";
 std::string ImportDialogTitle(std::string_view format);
 std::string ExportDialogTitle(std::string_view format);

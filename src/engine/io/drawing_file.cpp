@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "engine/io/line_io.h"
@@ -143,17 +144,29 @@ void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequ
 }
 
 namespace {
+// False when the progress callback asked to stop.
 template <class T, class F>
-void WriteKind(AtomicTextWriter& out, const Store<T>& store, F writeBlock) {
+bool WriteKind(AtomicTextWriter& out, const Store<T>& store, F writeBlock, ProgressTicker& ticker) {
   std::uint32_t sequence = 1;
-  for (std::uint32_t s = 1; s <= store.Count(); ++s)
+  for (std::uint32_t s = 1; s <= store.Count(); ++s) {
+    if (!ticker.Step()) return false;
     if (!IsDeleted(store[s])) writeBlock(out, store[s], sequence++);
+  }
+  return true;
 }
 }  // namespace
 
-WriteResult WriteDrawing(const std::string& path, const Drawing& d) {
+WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress) {
   AtomicTextWriter out;
   if (!out.Open(path)) return WriteResult{false, out.Error()};
+  ProgressTicker ticker(progress, d.SlotCounts().Total());
+  const auto cancelled = [&out] {
+    out.Abandon();
+    WriteResult result;
+    result.Cancelled = true;
+    return result;
+  };
+  if (!ticker.Start()) return cancelled();
   const TCadPlan& plan = d.CadPlan;
   out.Line("@entityplan");
   PutString(out, plan.Version);
@@ -200,11 +213,11 @@ WriteResult WriteDrawing(const std::string& path, const Drawing& d) {
     PutInt(out, b.Deleted);
     PutEnd(out, "@endentitybookmark", sequence++);
   }
-  WriteKind(out, d.CadPoints, WritePointBlock);
-  WriteKind(out, d.CadLines, WriteLineBlock);
-  WriteKind(out, d.CadPolygons, WritePolygonBlock);
-  WriteKind(out, d.CadCircles, WriteCircleBlock);
-  WriteKind(out, d.CadTexts, WriteTextBlock);
+  if (!WriteKind(out, d.CadPoints, WritePointBlock, ticker) || !WriteKind(out, d.CadLines, WriteLineBlock, ticker) ||
+      !WriteKind(out, d.CadPolygons, WritePolygonBlock, ticker) ||
+      !WriteKind(out, d.CadCircles, WriteCircleBlock, ticker) || !WriteKind(out, d.CadTexts, WriteTextBlock, ticker) ||
+      !ticker.Finish())
+    return cancelled();
   if (!out.Commit()) return WriteResult{false, out.Error()};
   return WriteResult{true, {}};
 }
@@ -230,7 +243,8 @@ class FieldReader {
   std::optional<std::string_view> Line(int error) {
     std::string_view line;
     if (ended_ || !in_.Next(line)) {
-      if (!ended_) Record(error, in_.LineNumber() + 1);
+      // A reading stopped through the progress callback is no fault of the file.
+      if (!ended_ && !in_.Cancelled()) Record(error, in_.LineNumber() + 1);
       ended_ = true;
       drop_ = true;
       return std::nullopt;
@@ -531,6 +545,7 @@ DrawingReadReport ReadFrom(LineReader& in, Drawing& d, const CanvasMapping* m) {
   }
   d.CurrentLayer = 0;
   d.EnsureLayer();
+  report.Cancelled = in.Cancelled();
   return report;
 }
 
@@ -567,7 +582,8 @@ std::optional<TCadText> EntityBlockReader::Text(Color defaultFill) {
   return ParseText(impl_->fields, defaultFill);
 }
 
-DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping) {
+DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping,
+                              const ProgressCallback* progress) {
   LineReader in;
   if (!in.Open(path)) {
     DrawingReadReport report;
@@ -575,7 +591,37 @@ DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const C
     drawing.EnsureLayer();
     return report;
   }
-  return ReadFrom(in, drawing, mapping);
+  in.SetProgress(progress);
+  DrawingReadReport report = ReadFrom(in, drawing, mapping);
+  in.FinishProgress();
+  // Cancelled at the very first block: the first line was never read.
+  report.Cancelled = in.Cancelled();
+  return report;
+}
+
+bool LooksLikeDrawingFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char head[512];
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  std::string_view text(head, got);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // The plan tag alone on the first line, in either case the reader takes.
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos || !IsTag(text.substr(0, end), "@entityplan", "@ENTITYPLAN")) return false;
+  text.remove_prefix(end);
+  if (text.substr(0, 2) == "\r\n") text.remove_prefix(2);
+  else text.remove_prefix(1);
+  // Then the version line: any short printable text, so that a drawing of
+  // another version is still recognised and refused by the reader with its message.
+  const std::size_t versionEnd = text.find_first_of("\r\n");
+  const std::string_view version = text.substr(0, versionEnd);
+  if (version.empty() || version.size() > 64 || (versionEnd == std::string_view::npos && got == sizeof head))
+    return false;
+  for (char c : version)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+  return true;
 }
 
 DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/io/progress.h"
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/drawing.h"
 
@@ -18,13 +19,15 @@ inline constexpr const char* kDrawingVersion = "0.3";
 
 struct WriteResult {
   bool Ok = false;
-  std::string Error;  // names the file and the system's reason when Ok is false
+  std::string Error;  // names the file and the system's reason when Ok is false and not Cancelled
+  bool Cancelled = false;  // the progress callback stopped the write (Ok is false, Error empty)
 };
 
 // Writes every layer, bookmark and entity that is not deleted. The file is
-// written beside the target and renamed over it, so a failed save leaves the
-// previous file as it was.
-WriteResult WriteDrawing(const std::string& path, const Drawing& drawing);
+// written beside the target and renamed over it, so a failed or cancelled
+// save leaves the previous file as it was. The progress counts the entity
+// slots gone through out of all of them.
+WriteResult WriteDrawing(const std::string& path, const Drawing& drawing, const ProgressCallback* progress = nullptr);
 
 struct DrawingReadReport {
   bool Opened = false;
@@ -33,14 +36,24 @@ struct DrawingReadReport {
   std::string Errors;
   bool VersionKnown() const { return Version == kDrawingVersion; }
   std::string Version;
+  // The progress callback stopped the reading: the drawing holds only part of the file.
+  bool Cancelled = false;
 };
 
 // Rebuilds the drawing from a file into `drawing`, which the caller cleared.
 // With a mapping, the canvas caches of points, lines, circles and polygons are
 // filled as they are created; text geometry is left to the view. A drawing
 // read without any layer gets its first layer.
-DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping = nullptr);
+// The progress counts bytes of the file.
+DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping = nullptr,
+                              const ProgressCallback* progress = nullptr);
 DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping = nullptr);
+
+// True when the file starts as our drawing files do: the plan tag on the
+// first line (CR LF or LF, after a UTF-8 byte order mark if any) and a version
+// line of any text. False for other formats, empty, binary and unreadable
+// files. Reads only the first few hundred bytes.
+bool LooksLikeDrawingFile(const std::string& path);
 
 // The entity blocks, shared with the copy buffer file. `sequence` is the
 // number written after the end tag.

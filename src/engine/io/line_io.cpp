@@ -1,14 +1,19 @@
 #include "engine/io/line_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tavorin {
 
 namespace {
-constexpr std::size_t kBlock = 4 << 20;
+std::atomic<std::size_t> blockSize{4 << 20};
 }
+
+std::size_t LineReader::SetBlockSize(std::size_t bytes) { return blockSize.exchange(bytes < 16 ? 16 : bytes); }
 
 std::string SystemErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
@@ -21,10 +26,15 @@ bool LineReader::Open(const std::string& path) {
     error_ = "Can not open the file " + path + " : " + SystemErrorText(errno);
     return false;
   }
-  buffer_.resize(kBlock);
+  buffer_.resize(blockSize.load());
   begin_ = end_ = 0;
   eof_ = false;
+  cancelled_ = false;
+  endReported_ = false;
   lineNumber_ = 0;
+  bytesRead_ = 0;
+  struct stat info {};
+  fileSize_ = ::fstat(::fileno(file_), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return true;
 }
 
@@ -57,7 +67,10 @@ bool LineReader::Rewind() {
   if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
   begin_ = end_ = 0;
   eof_ = false;
+  cancelled_ = false;
+  endReported_ = false;
   lineNumber_ = 0;
+  bytesRead_ = 0;
   return true;
 }
 
@@ -65,6 +78,8 @@ bool LineReader::Rewind() {
 // The buffer doubles when a single line is longer than what it holds.
 bool LineReader::Fill() {
   if (eof_ || !file_) return false;
+  // What the lines handed out so far covered: everything read but the rest in the buffer.
+  if (progress_ && !Report(bytesRead_ - (end_ - begin_), fileSize_)) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -74,10 +89,32 @@ bool LineReader::Fill() {
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   if (got == 0) {
     eof_ = true;
+    if (progress_) {
+      const std::uint64_t total = bytesRead_ > fileSize_ ? bytesRead_ : fileSize_;
+      endReported_ = true;
+      Report(total, total);
+    }
     return false;
   }
   end_ += got;
+  bytesRead_ += got;
   return true;
+}
+
+void LineReader::FinishProgress() {
+  if (!progress_ || endReported_ || cancelled_ || fromText_) return;
+  endReported_ = true;
+  const std::uint64_t total = bytesRead_ > fileSize_ ? bytesRead_ : fileSize_;
+  (*progress_)(total, total);
+}
+
+bool LineReader::Report(std::uint64_t done, std::uint64_t total) {
+  if (total < done) total = done;  // the file grew while it was read
+  if ((*progress_)(done, total)) return true;
+  cancelled_ = true;
+  eof_ = true;
+  begin_ = end_;
+  return false;
 }
 
 bool LineReader::NextSlow(std::string_view& line) {
@@ -95,6 +132,7 @@ bool LineReader::NextSlow(std::string_view& line) {
       const std::size_t length = static_cast<std::size_t>(cr - b);
       // A CR closing the block may be the first half of CR LF: look further first.
       if (length + 1 == n && !eof_ && Fill()) continue;
+      if (cancelled_) return false;
       b = buffer_.data() + begin_;
       line = std::string_view(b, length);
       std::size_t next = begin_ + length + 1;

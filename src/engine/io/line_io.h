@@ -6,6 +6,7 @@
 // AtomicTextWriter buffers the whole output through one stream into a
 // temporary file beside the target and renames it over the target only when
 // everything was written, so a failed save never destroys the previous file.
+// Both take a progress callback for long files (see progress.h).
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/io/progress.h"
 
 namespace tavorin {
 
@@ -31,6 +34,22 @@ class LineReader {
   void OpenText(std::string text);
   bool IsOpen() const { return file_ != nullptr || fromText_; }
   const std::string& Error() const { return error_; }
+
+  // Reports (bytes consumed so far, file size) through `progress` each time a
+  // block is read, and once at the end of the file. When the callback answers
+  // false the reader ends there as at the end of the file and Cancelled()
+  // becomes true. nullptr (or an empty callback) reports nothing. The callback
+  // must outlive the reading.
+  void SetProgress(const ProgressCallback* progress) { progress_ = progress != nullptr && *progress ? progress : nullptr; }
+  bool Cancelled() const { return cancelled_; }
+  // For a reader that stops before the end of the file (a format's end
+  // record): reports the whole file as read, unless that was already said or
+  // the reading was cancelled. The callback's answer then changes nothing.
+  void FinishProgress();
+
+  // Block size of the readers opened from now on (at least 16 bytes); returns
+  // the previous one. Tests make it small so that small files cross block ends.
+  static std::size_t SetBlockSize(std::size_t bytes);
 
   // The next line without its line end; false at the end of the file.
   // The view stays valid until the next call.
@@ -58,6 +77,8 @@ class LineReader {
 
  private:
   bool Fill();
+  // Calls the progress callback; false (and the rest dropped) when it asks to stop.
+  bool Report(std::uint64_t done, std::uint64_t total);
   bool NextSlow(std::string_view& line);
   bool Hand(std::string_view& line, const char* b, const char* end, std::size_t endLength) {
     line = std::string_view(b, static_cast<std::size_t>(end - b));
@@ -74,6 +95,10 @@ class LineReader {
   std::uint64_t lineNumber_ = 0;
   std::string error_;
   std::string text_;
+  const ProgressCallback* progress_ = nullptr;
+  bool cancelled_ = false;
+  bool endReported_ = false;
+  std::uint64_t fileSize_ = 0, bytesRead_ = 0;
 };
 
 class AtomicTextWriter {

@@ -213,6 +213,10 @@ std::uint32_t FirstSelectedIn(const Store<T>& store) {
 }
 }  // namespace
 
+EntityCounts Drawing::SlotCounts() const {
+  return EntityCounts{PointCount(), LineCount(), PolygonCount(), CircleCount(), TextCount()};
+}
+
 EntityCounts Drawing::CountNotDeleted() const {
   return EntityCounts{CountIf(CadPoints, &NotDeleted<TCadPoint>), CountIf(CadLines, &NotDeleted<TCadLine>),
                       CountIf(CadPolygons, &NotDeleted<TCadPolygon>), CountIf(CadCircles, &NotDeleted<TCadCircle>),
@@ -262,6 +266,67 @@ std::uint32_t Drawing::RestoreDeleted() {
   });
   --LastDeleteGeneration;
   return n;
+}
+
+namespace {
+template <class T>
+DrawingMark::SelectedSlots SelectedSlotsOf(const Store<T>& store) {
+  DrawingMark::SelectedSlots slots;
+  std::uint32_t slot = 0;
+  store.ForEach([&](const T& e) {
+    ++slot;
+    if (e.Selected != 0) slots.emplace_back(slot, e.Selected);
+  });
+  return slots;
+}
+
+template <class T>
+void RollBackStore(Store<T>& store, std::uint32_t count, const DrawingMark::SelectedSlots& selected) {
+  store.TruncateTo(count);
+  // Selection is display state, as in DeselectAll: the view index stays valid.
+  store.ForEachDisplay([](T& e) { e.Selected = 0; });
+  for (const auto& [slot, value] : selected)
+    if (store.Exists(slot)) store.Display(slot).Selected = value;
+}
+}  // namespace
+
+DrawingMark Drawing::Mark() const {
+  DrawingMark m;
+  m.Points = PointCount();
+  m.Lines = LineCount();
+  m.Polygons = PolygonCount();
+  m.Circles = CircleCount();
+  m.Texts = TextCount();
+  m.Layers = LayerCount();
+  m.Bookmarks = BookmarkCount();
+  m.SelectedPoints = SelectedSlotsOf(CadPoints);
+  m.SelectedLines = SelectedSlotsOf(CadLines);
+  m.SelectedPolygons = SelectedSlotsOf(CadPolygons);
+  m.SelectedCircles = SelectedSlotsOf(CadCircles);
+  m.SelectedTexts = SelectedSlotsOf(CadTexts);
+  m.CadPlan = CadPlan;
+  m.CurrentLayer = CurrentLayer;
+  m.LastDeleteGeneration = LastDeleteGeneration;
+  m.DrawingModified = DrawingModified;
+  m.DefaultFillColor = DefaultFillColor;
+  m.SelectionFilter = SelectionFilter;
+  return m;
+}
+
+void Drawing::RollBack(const DrawingMark& m) {
+  RollBackStore(CadPoints, m.Points, m.SelectedPoints);
+  RollBackStore(CadLines, m.Lines, m.SelectedLines);
+  RollBackStore(CadPolygons, m.Polygons, m.SelectedPolygons);
+  RollBackStore(CadCircles, m.Circles, m.SelectedCircles);
+  RollBackStore(CadTexts, m.Texts, m.SelectedTexts);
+  CadLayers.TruncateTo(m.Layers);
+  CadBookmarks.TruncateTo(m.Bookmarks);
+  CadPlan = m.CadPlan;
+  CurrentLayer = m.CurrentLayer;
+  LastDeleteGeneration = m.LastDeleteGeneration;
+  DrawingModified = m.DrawingModified;
+  DefaultFillColor = m.DefaultFillColor;
+  SelectionFilter = m.SelectionFilter;
 }
 
 void Drawing::DeselectAll() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/model/records.h"
 #include "engine/model/store.h"
@@ -44,6 +46,23 @@ template <class T> void Undelete(T& e) { e.Deleted = 0; }
 struct EntityCounts {
   std::uint32_t Points = 0, Lines = 0, Polygons = 0, Circles = 0, Texts = 0;
   std::uint32_t Total() const { return Points + Lines + Polygons + Circles + Texts; }
+  bool operator==(const EntityCounts&) const = default;
+};
+
+// What Drawing::RollBack needs to put a drawing back as it was when the mark
+// was taken, after records were appended and the selection changed (a read
+// that was cancelled): the store counts, the entity slots whose Selected flag
+// was set and its value, and the drawing-wide fields.
+struct DrawingMark {
+  std::uint32_t Points = 0, Lines = 0, Polygons = 0, Circles = 0, Texts = 0, Layers = 0, Bookmarks = 0;
+  using SelectedSlots = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+  SelectedSlots SelectedPoints, SelectedLines, SelectedPolygons, SelectedCircles, SelectedTexts;
+  TCadPlan CadPlan;
+  std::uint32_t CurrentLayer = 0;
+  std::int32_t LastDeleteGeneration = 0;
+  bool DrawingModified = false;
+  Color DefaultFillColor = 0;
+  std::string SelectionFilter;
 };
 
 // The current local date and time as text, the project date of a new drawing.
@@ -128,6 +147,8 @@ class Drawing {
   bool BookmarkExists(std::string_view name) const { return BookmarkIdOfName(name) != 0; }
 
   // ---- Counts ---------------------------------------------------------------
+  // Records in each store, deleted ones included.
+  EntityCounts SlotCounts() const;
   EntityCounts CountNotDeleted() const;
   EntityCounts CountSelected() const;
   std::uint32_t FirstSelectedPoint() const;
@@ -145,6 +166,17 @@ class Drawing {
 
   // ---- Selection over all kinds --------------------------------------------
   void DeselectAll();
+
+  // ---- Taking back appends -------------------------------------------------
+  // A mark of the drawing as it is now, for RollBack. It holds no record, only
+  // counts and the selected slots, so it is cheap next to what it protects.
+  DrawingMark Mark() const;
+  // Removes every record appended since the mark (entities, layers and
+  // bookmarks), sets the selection flags of the entities that remain back to
+  // what they were, and restores the project record, current layer, delete
+  // generation, modified flag, default fill and selection filter. Records
+  // that existed at the mark must not have been changed otherwise.
+  void RollBack(const DrawingMark& mark);
 
   template <class F>
   void ForEachEntityKind(F&& f) {

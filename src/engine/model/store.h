@@ -108,6 +108,22 @@ class Store {
     count_ = 0;
   }
 
+  // Keeps slots 1..count and destroys the records past them (nothing when the
+  // store holds count records or fewer): what a cancelled read appended goes
+  // away as if it had never come. Segments left empty are released.
+  void TruncateTo(std::uint32_t count) {
+    if (count >= count_) return;
+    for (std::uint32_t index = count; index < count_; ++index) std::destroy_at(&At(index));
+    for (unsigned k = 0; k < kMaxSegments; ++k) {
+      if (segments_[k] != nullptr && SegmentStart(k) >= count) {
+        FreeSegment(segments_[k], k);
+        segments_[k] = nullptr;
+      }
+    }
+    count_ = count;
+    ++version_;
+  }
+
   // Calls f on every record in slot order, a segment at a time.
   template <class F>
   void ForEach(F&& f) {

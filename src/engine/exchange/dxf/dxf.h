@@ -17,12 +17,13 @@ std::string DxfCannotOpenMessage(const std::string& file);
 // of entities completed. Reading ends at "EOF"; a record left incomplete is
 // dropped. A value that should be a number and is not stops the import with
 // the message above, keeping what was read before it.
-ImportReport ImportDxf(Drawing& drawing, const std::string& file);
+ImportReport ImportDxf(Drawing& drawing, const std::string& file, const ProgressCallback* progress = nullptr);
 
 // Writes a release 12 file: a short HEADER (extents, point style) and an
 // ENTITIES section with the points, lines, polylines, circles and texts taken
 // for export, kind by kind in store order. Count is the number of entity
 // records (a polyline with its vertices counts once).
-ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::string& file);
+ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress = nullptr);
 
 }  // namespace tavorin

@@ -76,7 +76,8 @@ class DxfWriter {
 
 }  // namespace
 
-ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::string& file) {
+ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -84,6 +85,8 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     return report;
   }
   DxfWriter w(drawing, writer);
+  ProgressTicker ticker(progress, drawing.SlotCounts().Total());
+  ticker.Start();
   const Extents extents = DrawingExtents(drawing);
   w.Text(0, "SECTION");
   w.Text(2, "HEADER");
@@ -112,7 +115,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
   w.Text(2, "ENTITIES");
 
   drawing.CadPoints.ForEach([&](const TCadPoint& p) {
-    if (!TakenForExport(p, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
     w.Head("POINT", p);
     w.Real(10, p.X);
     w.Real(20, p.Y);
@@ -120,7 +123,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadLines.ForEach([&](const TCadLine& l) {
-    if (!TakenForExport(l, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(l, selectedOnly)) return;
     w.Head("LINE", l);
     w.Real(10, l.X1);
     w.Real(20, l.Y1);
@@ -131,7 +134,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadPolygons.ForEach([&](const TCadPolygon& p) {
-    if (!TakenForExport(p, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
     w.Head("POLYLINE", p, true);
     w.Real(10, 0);
     w.Real(20, 0);
@@ -144,7 +147,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadCircles.ForEach([&](const TCadCircle& c) {
-    if (!TakenForExport(c, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(c, selectedOnly)) return;
     w.Head("CIRCLE", c);
     w.Real(10, c.X);
     w.Real(20, c.Y);
@@ -153,7 +156,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadTexts.ForEach([&](const TCadText& t) {
-    if (!TakenForExport(t, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(t, selectedOnly)) return;
     w.Head("TEXT", t);
     w.Real(50, t.Angle);
     w.Real(10, t.X);
@@ -164,8 +167,7 @@ ExportReport ExportDxf(const Drawing& drawing, bool selectedOnly, const std::str
   });
   w.Text(0, "ENDSEC");
   w.Text(0, "EOF");
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

@@ -441,15 +441,16 @@ class DxfReader {
 
 }  // namespace
 
-ImportReport ImportDxf(Drawing& drawing, const std::string& file) {
+ImportReport ImportDxf(Drawing& drawing, const std::string& file, const ProgressCallback* progress) {
   ImportReport report;
   LineReader reader;
-  if (!reader.Open(file)) {
+  if (!OpenForImport(reader, file, progress)) {
     report.Opened = false;
     report.Messages.push_back(DxfCannotOpenMessage(file));
     return report;
   }
   DxfReader(drawing, report, file).Run(reader);
+  EndImport(reader, report);
   return report;
 }
 

@@ -69,11 +69,11 @@ void ForEachWord(std::string_view line, F&& onWord) {
 
 }  // namespace
 
-ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file) {
+ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file, const ProgressCallback* progress) {
   (void)width;  // the words announce their own width
   ImportReport report;
   LineReader reader;
-  if (!reader.Open(file)) {
+  if (!OpenForImport(reader, file, progress)) {
     report.Opened = false;
     report.Messages.push_back(CannotOpenMessage(file));
     return report;
@@ -176,7 +176,8 @@ bool FormatGsiLine(std::string& out, GsiWidth width, std::uint32_t block, const 
   return true;
 }
 
-ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width, const std::string& file) {
+ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width, const std::string& file,
+                       const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -185,7 +186,10 @@ ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width
   }
   std::uint32_t considered = 0;
   const std::uint32_t count = drawing.PointCount();
+  ProgressTicker ticker(progress, count);
+  ticker.Start();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) break;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     // Block numbers have four digits: past 9999 they start again at 0001.
@@ -195,8 +199,7 @@ ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width
     writer.EndLine();
     ++report.Count;
   }
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

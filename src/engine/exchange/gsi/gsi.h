@@ -18,11 +18,13 @@ GsiWidth GsiWidthOf(std::string_view format);
 // as a point; the words are found by their index wherever they stand, with
 // the name from word 11, the code from word 71 and the height from word 83.
 // Both widths are read whatever the format asked for.
-ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file);
+ImportReport ImportGsi(Drawing& drawing, GsiWidth width, const std::string& file,
+                       const ProgressCallback* progress = nullptr);
 
 // Writes one line of five words (11, 71, 81, 82, 83) per point; a point whose
 // coordinates do not fit the data words is left out (its block number is used up).
-ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width, const std::string& file);
+ExportReport ExportGsi(const Drawing& drawing, bool selectedOnly, GsiWidth width, const std::string& file,
+                       const ProgressCallback* progress = nullptr);
 
 // One point line as the writer makes it, without its line end; false when a
 // coordinate does not fit. Exposed for the tests of the column layout.

@@ -168,10 +168,11 @@ void AppendPointListText(std::string& out, std::string_view text, char separator
   out += '"';
 }
 
-ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char separator, const std::string& file) {
+ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char separator, const std::string& file,
+                             const ProgressCallback* progress) {
   ImportReport report;
   LineReader reader;
-  if (!reader.Open(file)) {
+  if (!OpenForImport(reader, file, progress)) {
     report.Opened = false;
     report.Messages.push_back(CannotOpenMessage(file));
     return report;
@@ -214,11 +215,12 @@ ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char s
     p.Z = z;
     if (!AddImportedPoint(drawing, report, std::move(p))) break;
   }
+  EndImport(reader, report);
   return report;
 }
 
 ExportReport ExportPointList(const Drawing& drawing, bool selectedOnly, const PointLayout& layout,
-                             const std::string& file, char separator) {
+                             const std::string& file, char separator, const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -227,7 +229,10 @@ ExportReport ExportPointList(const Drawing& drawing, bool selectedOnly, const Po
   }
   std::string& out = writer.Buffer();
   const std::uint32_t count = drawing.PointCount();
+  ProgressTicker ticker(progress, count);
+  ticker.Start();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) break;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     for (int f = 0; f < layout.FieldCount; ++f) {
@@ -247,8 +252,7 @@ ExportReport ExportPointList(const Drawing& drawing, bool selectedOnly, const Po
     writer.EndLine();
     ++report.Count;
   }
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

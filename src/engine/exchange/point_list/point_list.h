@@ -58,11 +58,12 @@ void AppendPointListText(std::string& out, std::string_view text, char separator
 
 // Reads every line whose fields fit the layout into a new imported point on
 // the current layer; other lines are skipped.
-ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char separator, const std::string& file);
+ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char separator, const std::string& file,
+                             const ProgressCallback* progress = nullptr);
 
 // Writes the points taken for export, one line each in the layout, reals with 10 decimals, CR LF.
 ExportReport ExportPointList(const Drawing& drawing, bool selectedOnly, const PointLayout& layout,
-                             const std::string& file, char separator);
+                             const std::string& file, char separator, const ProgressCallback* progress = nullptr);
 
 // Joins the selected points of each code (trimmed, not empty) into one open
 // polyline through them in store order, for every code carried by at least

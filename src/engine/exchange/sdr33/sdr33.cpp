@@ -26,10 +26,10 @@ std::string_view WithoutLeadingControls(std::string_view line) {
 
 }  // namespace
 
-ImportReport ImportSdr33(Drawing& drawing, const std::string& file) {
+ImportReport ImportSdr33(Drawing& drawing, const std::string& file, const ProgressCallback* progress) {
   ImportReport report;
   LineReader reader;
-  if (!reader.Open(file)) {
+  if (!OpenForImport(reader, file, progress)) {
     report.Opened = false;
     report.Messages.push_back(CannotOpenMessage(file));
     return report;
@@ -84,7 +84,8 @@ bool AppendNumber(std::string& out, std::string& scratch, double value) {
 
 }  // namespace
 
-ExportReport ExportSdr33(const Drawing& drawing, bool selectedOnly, const std::string& file) {
+ExportReport ExportSdr33(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                         const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -99,7 +100,10 @@ ExportReport ExportSdr33(const Drawing& drawing, bool selectedOnly, const std::s
   std::string& out = writer.Buffer();
   std::string scratch;
   const std::uint32_t count = drawing.PointCount();
+  ProgressTicker ticker(progress, count);
+  ticker.Start();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) break;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     const std::size_t mark = out.size();
@@ -113,8 +117,7 @@ ExportReport ExportSdr33(const Drawing& drawing, bool selectedOnly, const std::s
     writer.EndLine();
     ++report.Count;
   }
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

@@ -26,7 +26,8 @@ void TextAttribute(std::string& out, std::string_view name, std::string_view val
 
 }  // namespace
 
-ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file) {
+ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -41,9 +42,11 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
   writer.Line("<desc> drawing created by Tavorin 0.3 </desc>");
   writer.Line("<g fill=\"none\" stroke=\"black\" >");
   std::string& out = writer.Buffer();
+  ProgressTicker ticker(progress, drawing.SlotCounts().Total());
+  ticker.Start();
 
   drawing.CadPoints.ForEach([&](const TCadPoint& p) {
-    if (!TakenForExport(p, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
     out += "<circle";
     RealAttribute(out, "cx", p.X);
     RealAttribute(out, "cy", p.Y);
@@ -53,7 +56,7 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadLines.ForEach([&](const TCadLine& l) {
-    if (!TakenForExport(l, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(l, selectedOnly)) return;
     out += "<line";
     RealAttribute(out, "x1", l.X1);
     RealAttribute(out, "y1", l.Y1);
@@ -65,7 +68,7 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadPolygons.ForEach([&](const TCadPolygon& p) {
-    if (!TakenForExport(p, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
     out += p.Closed ? "<polygon" : "<polyline";
     TextAttribute(out, "stroke-width", "1");
     out += " points=\"";
@@ -81,7 +84,7 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadCircles.ForEach([&](const TCadCircle& c) {
-    if (!TakenForExport(c, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(c, selectedOnly)) return;
     out += "<circle";
     RealAttribute(out, "cx", c.X);
     RealAttribute(out, "cy", c.Y);
@@ -92,7 +95,7 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
     ++report.Count;
   });
   drawing.CadTexts.ForEach([&](const TCadText& t) {
-    if (!TakenForExport(t, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(t, selectedOnly)) return;
     if (t.Text.empty() || t.Text == "<" || t.Text == ">") return;
     out += "<text";
     RealAttribute(out, "x", t.X);
@@ -111,12 +114,12 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
   });
   writer.Line("</g>");
   writer.Line("</svg>");
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 
-ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file) {
+ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
@@ -140,8 +143,10 @@ ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::str
   writer.Line("          </LabelStyle>");
   writer.Line("      </Style>");
   std::string& out = writer.Buffer();
+  ProgressTicker ticker(progress, drawing.PointCount());
+  ticker.Start();
   drawing.CadPoints.ForEach([&](const TCadPoint& p) {
-    if (!TakenForExport(p, selectedOnly)) return;
+    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
     writer.Line("      <Placemark>");
     out += "       <name>";
     AppendXmlEscaped(out, p.Name);
@@ -168,8 +173,7 @@ ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::str
   writer.Line("    </Folder>");
   writer.Line("  </Document>");
   writer.Line("</kml>");
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

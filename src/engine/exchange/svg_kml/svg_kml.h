@@ -11,9 +11,11 @@ namespace tavorin {
 
 // Points (as circles of radius 0.01), lines, polylines and polygons, circles
 // and texts; Count is the number of elements written.
-ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file);
+ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress = nullptr);
 
 // One placemark per point, X, Y, Z as longitude, latitude and altitude.
-ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file);
+ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file,
+                       const ProgressCallback* progress = nullptr);
 
 }  // namespace tavorin

@@ -72,16 +72,18 @@ void ReadGts7(Drawing& drawing, LineReader& reader, ImportReport& report) {
 
 }  // namespace
 
-ImportReport ImportTopcon(Drawing& drawing, TopconFormat format, const std::string& file) {
+ImportReport ImportTopcon(Drawing& drawing, TopconFormat format, const std::string& file,
+                          const ProgressCallback* progress) {
   ImportReport report;
   LineReader reader;
-  if (!reader.Open(file)) {
+  if (!OpenForImport(reader, file, progress)) {
     report.Opened = false;
     report.Messages.push_back(CannotOpenMessage(file));
     return report;
   }
   if (format == TopconFormat::Fc4) ReadFc4(drawing, reader, report);
   else if (format == TopconFormat::Gts7) ReadGts7(drawing, reader, report);
+  EndImport(reader, report);
   return report;
 }
 
@@ -94,10 +96,12 @@ void AppendTwoDigits(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-void WriteFc4(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report) {
+void WriteFc4(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report,
+              ProgressTicker& ticker) {
   std::string& out = writer.Buffer();
   const std::uint32_t count = drawing.PointCount();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) return;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     AppendOneLine(out, p.Name);
@@ -114,10 +118,12 @@ void WriteFc4(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& write
   }
 }
 
-void WriteGts7(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report) {
+void WriteGts7(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report,
+               ProgressTicker& ticker) {
   std::string& out = writer.Buffer();
   const std::uint32_t count = drawing.PointCount();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) return;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     AppendPointListText(out, p.Name, ',');
@@ -135,7 +141,7 @@ void WriteGts7(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writ
 }
 
 void WriteXmlJob(const Drawing& drawing, bool selectedOnly, const std::string& file, AtomicTextWriter& writer,
-                 ExportReport& report) {
+                 ExportReport& report, ProgressTicker& ticker) {
   std::uint32_t toWrite = 0;
   const std::uint32_t count = drawing.PointCount();
   for (std::uint32_t s = 1; s <= count; ++s)
@@ -161,6 +167,7 @@ void WriteXmlJob(const Drawing& drawing, bool selectedOnly, const std::string& f
   out += "<Point>";
   writer.EndLine();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) return;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     out += "<PointNumber>";
@@ -183,7 +190,8 @@ void WriteXmlJob(const Drawing& drawing, bool selectedOnly, const std::string& f
   }
 }
 
-void WriteLandXml(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report) {
+void WriteLandXml(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& writer, ExportReport& report,
+                  ProgressTicker& ticker) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -219,6 +227,7 @@ void WriteLandXml(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& w
   writer.Line("<CgPoints>");
   const std::uint32_t count = drawing.PointCount();
   for (std::uint32_t s = 1; s <= count; ++s) {
+    if (!ticker.Step()) return;
     const TCadPoint& p = drawing.CadPoints[s];
     if (!TakenForExport(p, selectedOnly)) continue;
     out += "<CgPoint name=\"";
@@ -241,21 +250,23 @@ void WriteLandXml(const Drawing& drawing, bool selectedOnly, AtomicTextWriter& w
 
 }  // namespace
 
-ExportReport ExportTopcon(const Drawing& drawing, bool selectedOnly, TopconFormat format, const std::string& file) {
+ExportReport ExportTopcon(const Drawing& drawing, bool selectedOnly, TopconFormat format, const std::string& file,
+                          const ProgressCallback* progress) {
   ExportReport report;
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
     report.Error = writer.Error();
     return report;
   }
+  ProgressTicker ticker(progress, drawing.PointCount());
+  ticker.Start();
   switch (format) {
-    case TopconFormat::Fc4: WriteFc4(drawing, selectedOnly, writer, report); break;
-    case TopconFormat::Gts7: WriteGts7(drawing, selectedOnly, writer, report); break;
-    case TopconFormat::Xml: WriteXmlJob(drawing, selectedOnly, file, writer, report); break;
-    case TopconFormat::LandXml: WriteLandXml(drawing, selectedOnly, writer, report); break;
+    case TopconFormat::Fc4: WriteFc4(drawing, selectedOnly, writer, report, ticker); break;
+    case TopconFormat::Gts7: WriteGts7(drawing, selectedOnly, writer, report, ticker); break;
+    case TopconFormat::Xml: WriteXmlJob(drawing, selectedOnly, file, writer, report, ticker); break;
+    case TopconFormat::LandXml: WriteLandXml(drawing, selectedOnly, writer, report, ticker); break;
   }
-  report.Written = writer.Commit();
-  if (!report.Written) report.Error = writer.Error();
+  EndExport(writer, ticker, report);
   return report;
 }
 

@@ -18,8 +18,10 @@ std::optional<TopconFormat> TopconFormatOf(std::string_view format);
 
 // FC-4: name, X, Y, Z and code on five lines; GTS-7: "Name,X,Y,Z,Code".
 // Only these two are read; any other format reads nothing.
-ImportReport ImportTopcon(Drawing& drawing, TopconFormat format, const std::string& file);
+ImportReport ImportTopcon(Drawing& drawing, TopconFormat format, const std::string& file,
+                          const ProgressCallback* progress = nullptr);
 
-ExportReport ExportTopcon(const Drawing& drawing, bool selectedOnly, TopconFormat format, const std::string& file);
+ExportReport ExportTopcon(const Drawing& drawing, bool selectedOnly, TopconFormat format, const std::string& file,
+                          const ProgressCallback* progress = nullptr);
 
 }  // namespace tavorin
