@@ -45,18 +45,8 @@ constexpr int kPictureWidth = 1600, kPictureHeight = 900;
 // drawing at its current view on a white picture of the canvas's size.
 FormatTable ConvertFormats() {
   FormatTable table = FormatTable::Standard();
-  for (const char* id : {"bmp", "png", "jpg", "pnm", "xpm", "ico"}) {
-    const ImageFormat format = *ImageFormatFromName(id);
-    table.SetExporter(id, [format](Drawing& drawing, const std::string& file, const ExchangeOptions&) {
-      const ImageExportResult r =
-          ExportImage(drawing, format, kPictureWidth, kPictureHeight, file, Settings{}.SelectionColor);
-      ExportReport report;
-      report.Written = r.Write.Ok;
-      report.Error = r.Write.Error;
-      report.Count = r.Count;
-      return report;
-    });
-  }
+  SetImageExporters(
+      table, [] { return QSize(kPictureWidth, kPictureHeight); }, [] { return Settings{}.SelectionColor; });
   return table;
 }
 

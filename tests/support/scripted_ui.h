@@ -26,6 +26,11 @@ class ScriptedUi : public UiPort {
   int Repaints = 0;
   int PanelRefreshes = 0;
   CursorShape Cursor = CursorShape::Arrow;
+  std::vector<FileDialogRequest> Dialogs;  // every file dialog asked for, in order
+  // What long work reports to (empty: nobody watches), and how often the progress was closed.
+  ProgressCallback ProgressAnswer;
+  std::vector<std::string> ProgressBegun;  // "what|file"
+  int ProgressEnds = 0;
 
   void AppendComment(const std::string& line) override { Memo.push_back(line); }
   void ClearComments() override { Memo.clear(); }
@@ -41,8 +46,19 @@ class ScriptedUi : public UiPort {
     Answers.pop_front();
     return a;
   }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return NextFile(); }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return NextFile(); }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest& d) override {
+    Dialogs.push_back(d);
+    return NextFile();
+  }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest& d) override {
+    Dialogs.push_back(d);
+    return NextFile();
+  }
+  ProgressCallback BeginProgress(const std::string& what, const std::string& file) override {
+    ProgressBegun.push_back(what + "|" + file);
+    return ProgressAnswer;
+  }
+  void EndProgress() override { ++ProgressEnds; }
   std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
     if (Inputs.empty()) return std::nullopt;
     auto v = Inputs.front();

@@ -40,6 +40,10 @@ class WindowTest : public ::testing::Test {
       return f;
     };
     script.Message = [this](const std::string& text) { messages.push_back(text); };
+    script.SawDialog = [this](const FileDialogRequest& d) { dialogs.push_back(d); };
+    script.Progress = [this](std::uint64_t done, std::uint64_t total) {
+      return progressAnswer ? progressAnswer(done, total) : true;
+    };
     window->SetDialogScript(script);
     window->Start();
   }
@@ -68,6 +72,9 @@ class WindowTest : public ::testing::Test {
   std::deque<Answer> answers;
   std::deque<std::optional<std::string>> files;
   std::vector<std::string> questions, messages;
+  std::vector<FileDialogRequest> dialogs;
+  // Answers every progress report of long work; empty goes on.
+  std::function<bool(std::uint64_t, std::uint64_t)> progressAnswer;
 };
 
 }  // namespace tavorin::test

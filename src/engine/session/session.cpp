@@ -13,7 +13,6 @@
 namespace tavorin {
 
 namespace {
-const FileDialogRequest kOpenDialog{"Open", "Drawing Tavorin|*.tvd", ".tvd", ""};
 const FileDialogRequest kSaveDialog{"Save As ..", "Drawing Tavorin|*.tvd", ".tvd", ""};
 constexpr const char* kSupportAddress = "support@tavorin.example";
 }  // namespace
@@ -225,6 +224,9 @@ void Session::InitializeBeforeNew() {
   ownedPath_.clear();
   Caption = UntitledName();
   ui_.SetCaption(Caption);
+  importPage.Default();
+  exportPage.Default();
+  ui_.RefreshExchangePages();
   ui_.ShowCommandTab();
   ui_.ClearComments();
   ui_.RefreshDrawingWidgets();
@@ -243,6 +245,9 @@ void Session::InitializeAfterOpen() {
   drawing.EnsureLayer();
   // An opened drawing keeps the tool bar's current properties; the Point tab returns to its defaults.
   PointPropertiesDefault();
+  importPage.Default();
+  exportPage.Default();
+  ui_.RefreshExchangePages();
   UpdateProperties();
 }
 
@@ -278,52 +283,87 @@ void Session::MINewClick() {
 void Session::MIOpenClick(std::optional<std::string> path) {
   DropUnderConstruction();
   if (!SaveChangesBefore("Save")) return;
-  if (!path) path = ui_.ChooseOpenFile(kOpenDialog);
-  if (path) {
-    drawing.ClearDrawing();
-    drawing.DefaultFillColor = settings.BackgroundColor;
-    ui_.SetCursor(CursorShape::Hourglass);
-    const DrawingReadReport report = ReadDrawing(*path, drawing, nullptr);
-    if (!report.Opened) {
-      // Nothing could be read: say why and leave a usable new drawing.
-      ui_.SetCursor(CursorShape::Arrow);
-      StartNewDrawing();
-      Say("open : can not open the file " + *path);
-      ui_.ShowMessage(report.OpenError, "Open");
-      StartCommand("select");
-      return;
-    }
-    Caption = *path;
-    ui_.SetCaption(Caption);
-    if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
-    RedrawDrawing(true);
-    ui_.SetCursor(CursorShape::Arrow);
-    ui_.ClearComments();
-    ui_.ShowCommandTab();
-    if (!report.Errors.empty()) {
-      Say("open : the file was opened with errors");
-      std::string text = "Errors in " + Caption + "\r\n\r\n" + report.Errors + "\r\n" +
-                         "Please,If you can not open or use the drawing file\r\n"
-                         "Send the drawing file to the technical support to resolve this problem\r\n" +
-                         kSupportAddress;
-      ui_.ShowOpenErrors(text);
-    }
-    if (!report.VersionKnown()) {
-      Say("open : can not open unknown version of drawing file");
-      ui_.ShowMessage(*path + " :  " + report.Version + "  Unknown version of drawing file", "Open");
-      drawing.DrawingModified = false;
-      MINewClick();
-    } else {
-      if (report.Errors.empty()) Say("open : the file is opened without errors");
-      InitializeAfterOpen();
-      ownedPath_.clear();
-    }
-  }
+  if (!path) path = ui_.ChooseOpenFile(OpenDialog(formats));
+  if (path) OpenPath(*path);
   StartCommand("select");
 }
 
+void Session::OpenPath(const std::string& path) {
+  if (LooksLikeDrawingFile(path)) {
+    OpenDrawingFile(path);
+    return;
+  }
+  const std::string extension = LowerExtension(path);
+  const FormatRow* row = extension == ".tvd" ? nullptr : formats.FindByExtension(extension, true);
+  if (row && row->Import) {
+    ImportIntoNewDrawing(*row, path);
+  } else if (!FileExists(path)) {
+    OpenDrawingFile(path);  // says why it cannot be read
+  } else {
+    // Neither a drawing nor a file any reader takes: the open drawing stays.
+    Say("open : " + path + " is not a drawing file");
+    ui_.ShowMessage(NotOpenableMessage(path, formats), "Open");
+  }
+}
+
+void Session::OpenDrawingFile(const std::string& path) {
+  // The file is read beside the open drawing, which is replaced only when the
+  // read was not cancelled and the file could be opened.
+  Drawing read;
+  read.DefaultFillColor = settings.BackgroundColor;
+  DrawingReadReport report;
+  {
+    LongWorkScope work(*this, "Open", path);
+    report = ReadDrawing(path, read, nullptr, work.Progress());
+  }
+  if (report.Cancelled) {
+    Say("open : canceled, the drawing is unchanged");
+    return;
+  }
+  if (!report.Opened) {
+    Say("open : can not open the file " + path);
+    ui_.ShowMessage(report.OpenError, "Open");
+    return;
+  }
+  drawing = std::move(read);
+  Caption = path;
+  ui_.SetCaption(Caption);
+  ui_.SetCursor(CursorShape::Hourglass);
+  if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
+  RedrawDrawing(true);
+  ui_.SetCursor(CursorShape::Arrow);
+  ui_.ClearComments();
+  ui_.ShowCommandTab();
+  if (!report.Errors.empty()) {
+    Say("open : the file was opened with errors");
+    std::string text = "Errors in " + Caption + "\r\n\r\n" + report.Errors + "\r\n" +
+                       "Please,If you can not open or use the drawing file\r\n"
+                       "Send the drawing file to the technical support to resolve this problem\r\n" +
+                       kSupportAddress;
+    ui_.ShowOpenErrors(text);
+  }
+  if (!report.VersionKnown()) {
+    Say("open : can not open unknown version of drawing file");
+    ui_.ShowMessage(path + " :  " + report.Version + "  Unknown version of drawing file", "Open");
+    drawing.DrawingModified = false;
+    MINewClick();
+  } else {
+    if (report.Errors.empty()) Say("open : the file is opened without errors");
+    InitializeAfterOpen();
+    ownedPath_.clear();
+  }
+}
+
 bool Session::WriteTo(const std::string& path) {
-  const WriteResult r = WriteDrawing(path, drawing);
+  WriteResult r;
+  {
+    LongWorkScope work(*this, "Save", path);
+    r = WriteDrawing(path, drawing, work.Progress());
+  }
+  if (r.Cancelled) {
+    Say(command.CurrentCommand + " : canceled, the drawing is not saved");
+    return false;
+  }
   if (!r.Ok) {
     Say(command.CurrentCommand + " : the drawing is not saved");
     ui_.ShowMessage(r.Error, "Save");
@@ -406,7 +446,8 @@ bool Session::FormCloseQuery() {
 }
 
 void Session::TimerAutomaticSaveTimer() {
-  if (!drawing.DrawingModified) return;
+  // A tick while a file is read or written waits for the next one.
+  if (!drawing.DrawingModified || longWork_) return;
   // Never replace a file this program did not write for this drawing.
   if (FileExists(Caption) && ownedPath_ != Caption) {
     Say("Automatic save : " + Caption +
@@ -426,6 +467,10 @@ void Session::TimerAutomaticSaveTimer() {
 void Session::FormResize(std::int32_t width, std::int32_t height) {
   canvasWidth_ = width;
   canvasHeight_ = height;
+  if (longWork_) {
+    redrawAfterLongWork_ = true;
+    return;
+  }
   RedrawDrawing(true);
 }
 

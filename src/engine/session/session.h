@@ -18,6 +18,7 @@
 #include "engine/session/interaction/context_menu.h"
 #include "engine/session/interaction/mouse_tools.h"
 #include "engine/session/interaction/spatial_index.h"
+#include "engine/session/pages/exchange_page.h"
 #include "engine/session/ui_port.h"
 #include "engine/view/canvas.h"
 #include "engine/view/recorded_canvas.h"
@@ -115,6 +116,11 @@ class Session {
   PropertiesPanelModel panel;
   InteractionState interaction;
   PositionTabState position;
+  // The exchange formats the pages offer (the window adds the picture writers)
+  // and what the Import and Export pages hold.
+  FormatTable formats = FormatTable::Standard();
+  ExchangePage importPage{formats, ExchangePage::Side::Import};
+  ExchangePage exportPage{formats, ExchangePage::Side::Export};
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
   RecordedCanvas feedback;
@@ -358,6 +364,31 @@ class Session {
   // Writes the settings file; false (with the reason shown) when it cannot.
   bool SaveFileConfiguration();
 
+  // ---- Import and Export pages, dropped files ---------------------------------------
+  // The pages' "Import" and "Export" buttons: the file dialog of the page's
+  // choice, then the read or the write with its messages.
+  void SBImportEntitiesClick();
+  void SBExportEntitiesClick();
+  // The pages' "Default" buttons (New and Open press them too).
+  void SBImportDefaultClick();
+  void SBExportDefaultClick();
+  // Reads a file into the drawing as the Import page does: deselect, read with
+  // progress, then zoom extended, the layer list, the panel and the messages.
+  // A cancelled read leaves the drawing as it was. True when anything was imported.
+  bool ImportFile(const FormatRow& row, const std::string& file, const ExchangeOptions& options);
+  // A file dropped on the window: a drawing is opened as Open does, a file of
+  // an exchange format is imported as the Import page would, anything else is
+  // refused with a message.
+  void DropFile(const std::string& path);
+  // The reader options of a file imported by its extension: the Import page's
+  // layout and separator for point lists when it shows one, else the defaults.
+  ExchangeOptions OptionsForExtension(const FormatRow& row) const;
+  // True while a file is read or written with progress shown: the window then
+  // keeps repainting, but nothing may redraw or save the drawing.
+  bool InLongWork() const { return longWork_; }
+  ProgressCallback BeginLongWork(const std::string& what, const std::string& file);
+  void EndLongWork();
+
   // ---- Project tab ------------------------------------------------------------------
   struct ProjectForm {
     std::string Name, Comment;
@@ -380,6 +411,14 @@ class Session {
   // Asks "Save Changes to ... ?" when the drawing is modified. False when the
   // person wanted to save and the save did not happen (or cancelled): stop.
   bool SaveChangesBefore(const std::string& title);
+  // Open of a chosen path: a drawing file is read, a file of an exchange
+  // format becomes a new untitled drawing, anything else is refused.
+  void OpenPath(const std::string& path);
+  void OpenDrawingFile(const std::string& path);
+  void ImportIntoNewDrawing(const FormatRow& row, const std::string& path);
+  // The steps after a read that imported something: zoom extended, texts
+  // measured, the layer list, the panel.
+  void AfterImport(const FormatRow& row, const ImportReport& report);
   void StartNewDrawing();
   // The steps of the drawing commands (see DrawingCommandInput).
   void PointStep(InputSource source);
@@ -420,6 +459,26 @@ class Session {
   SpatialIndex pointerIndex_;
   // The view index and what the last redraws left behind (see RedrawDrawing).
   RedrawMemory redrawMemory_;
+  // A read or write with progress is running (see InLongWork); a resize met
+  // meanwhile redraws when it ends.
+  bool longWork_ = false;
+  bool redrawAfterLongWork_ = false;
+};
+
+// Long work with progress for the length of a scope (see Session::BeginLongWork).
+class LongWorkScope {
+ public:
+  LongWorkScope(Session& session, const std::string& what, const std::string& file)
+      : session_(session), progress_(session.BeginLongWork(what, file)) {}
+  ~LongWorkScope() { session_.EndLongWork(); }
+  LongWorkScope(const LongWorkScope&) = delete;
+  LongWorkScope& operator=(const LongWorkScope&) = delete;
+  // What the reader or writer takes: nullptr when nobody watches.
+  const ProgressCallback* Progress() const { return progress_ ? &progress_ : nullptr; }
+
+ private:
+  Session& session_;
+  ProgressCallback progress_;
 };
 
 }  // namespace tavorin

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/io/progress.h"
+
 namespace tavorin {
 
 enum class Answer { Yes, No, Cancel };
@@ -72,6 +74,18 @@ class UiPort {
   virtual void FocusCommandLine() {}
   // Start (minutes > 0) or stop (0) the automatic-save timer.
   virtual void SetAutomaticSaveTimer(int minutes) = 0;
+  // Long work on a file begins ("Import", "Open", "Save", "Export"): the
+  // returned callback gets the work's progress and answers false once the
+  // person asked to cancel. The window shows a progress bar with the file
+  // name and Cancel when the work lasts more than about half a second; an
+  // empty callback means nobody watches. EndProgress closes what it showed.
+  virtual ProgressCallback BeginProgress(const std::string& /*what*/, const std::string& /*file*/) { return {}; }
+  virtual void EndProgress() {}
+  // Bring the "Import" or "Export" tab to the front.
+  virtual void ShowImportTab() {}
+  virtual void ShowExportTab() {}
+  // The Import or Export page's model changed: show it.
+  virtual void RefreshExchangePages() {}
 };
 
 }  // namespace tavorin

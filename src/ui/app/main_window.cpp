@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -35,27 +39,47 @@
 #include "ui/app/icons.h"
 #include "ui/dialogs/error_dialog.h"
 #include "ui/panels/color_button.h"
-#include "ui/panels/point_tab.h"
 #include "ui/panels/properties_panel.h"
+#include "ui/app/qt_text.h"
+#include "ui/canvas/image_export.h"
+#include "ui/pages/command_page.h"
+#include "ui/pages/exchange_pages.h"
+#include "ui/pages/info_pages.h"
+#include "ui/pages/point_tab.h"
+#include "ui/pages/settings_pages.h"
 
 namespace tavorin {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-// "Drawing Tavorin|*.tvd" -> "Drawing Tavorin (*.tvd)"
+// "Drawing Tavorin|*.tvd|CSV file|*.csv" -> "Drawing Tavorin (*.tvd);;CSV file (*.csv)"
 QString QtFilter(const std::string& filter) {
-  const QString f = Q(filter);
-  const int bar = f.indexOf('|');
-  if (bar < 0) return f;
-  return f.left(bar) + " (" + f.mid(bar + 1) + ")";
+  const QStringList parts = Q(filter).split('|');
+  if (parts.size() < 2) return Q(filter);
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  return filters.join(";;");
 }
 
 std::string WithDefaultExtension(QString path, const std::string& extension) {
   if (!extension.empty() && QFileInfo(path).suffix().isEmpty()) path += Q(extension);
   return S(path);
+}
+
+// A tab whose page comes with a later version: it says so and takes no input.
+QWidget* PendingPage(const QString& what) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  auto* label = new QLabel(what + " (not available in this version).");
+  label->setEnabled(false);
+  l->addWidget(label);
+  l->addStretch();
+  w->setEnabled(false);
+  return w;
 }
 
 }  // namespace
@@ -105,6 +129,11 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
     if (command == "quit") close();
     else if (QAction* a = Action(Q(command)); a && a->isEnabled()) a->trigger();
   };
+  // The picture export draws the drawing at the canvas's own size.
+  SetImageExporters(
+      session_.formats, [this] { return QSize(session_.CanvasWidth(), session_.CanvasHeight()); },
+      [this] { return session_.settings.SelectionColor; });
+  setAcceptDrops(true);
   WireActions();
   BuildContextMenu();
   qApp->installEventFilter(this);
@@ -112,9 +141,11 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
+QLineEdit* MainWindow::CommandEdit() const { return commandPage_->Edit(); }
+
 void MainWindow::Start(const QString& fileToOpen) {
   session_.FormCreate();
-  FillProjectTab();
+  projectPage_->Refresh();
   ApplyPanelColor();
   if (!fileToOpen.isEmpty()) session_.MIOpenClick(S(fileToOpen));
 }
@@ -356,365 +387,27 @@ void MainWindow::BuildStatusBar() {
 void MainWindow::BuildTabs() {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("PageControlStandard");
+  tabs_->setAccessibleName("Pages");
   tabs_->setMaximumHeight(230);
-  tabs_->addTab(BuildCommandTab(), "Command");
-  tabs_->addTab(BuildPendingTab("Importing point lists, DXF, SDR33, FC-4, GTS-7 and GSI files"), "Import");
-  tabs_->addTab(BuildPendingTab("Exporting point lists, DXF, SDR33, FC-4, GTS-7, GSI, XML, SVG, KML and images"),
-                "Export");
-  tabs_->addTab(BuildOptionsTab(), "Options");
-  tabs_->addTab(BuildSnapTab(), "Snap");
-  tabs_->addTab(positionTab_ = BuildPositionTab(), "Position");
-  tabs_->addTab(BuildProjectTab(), "Project");
-  tabs_->addTab(BuildPendingTab("Named views of the drawing"), "Bookmarks");
+  commandPage_ = new CommandPage(session_);
+  importPage_ = new ImportPage(session_);
+  exportPage_ = new ExportPage(session_);
+  optionsPage_ = new OptionsPage(session_);
+  snapPage_ = new SnapPage(session_);
+  positionPage_ = new PositionPage(session_);
+  projectPage_ = new ProjectPage(session_);
   pointTab_ = new PointTab(session_);
+  tabs_->addTab(commandPage_, "Command");
+  tabs_->addTab(importPage_, "Import");
+  tabs_->addTab(exportPage_, "Export");
+  tabs_->addTab(optionsPage_, "Options");
+  tabs_->addTab(snapPage_, "Snap");
+  tabs_->addTab(positionPage_, "Position");
+  tabs_->addTab(projectPage_, "Project");
+  tabs_->addTab(PendingPage("Named views of the drawing"), "Bookmarks");
   tabs_->addTab(pointTab_, "Point");
-  tabs_->addTab(BuildPendingTab("Creating and editing texts"), "Text");
-  tabs_->addTab(BuildPendingTab("Labels generated from the entities"), "Labeling");
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (tabs_->tabText(index) == "Project") projectName_->setFocus();
-  });
-}
-
-QWidget* MainWindow::BuildPendingTab(const QString& what) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  auto* label = new QLabel(what + " (not available in this version).");
-  label->setEnabled(false);
-  l->addWidget(label);
-  l->addStretch();
-  w->setEnabled(false);
-  return w;
-}
-
-QWidget* MainWindow::BuildPositionTab() {
-  auto* w = new QWidget;
-  auto* grid = new QGridLayout(w);
-  auto* point = new QGroupBox("Position");
-  auto* form = new QFormLayout(point);
-  auto edit = [](const char* name) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setMinimumWidth(160);
-    return e;
-  };
-  positionX_ = edit("EditPositionX");
-  positionY_ = edit("EditPositionY");
-  positionZ_ = edit("EditPositionZ");
-  form->addRow("X", positionX_);
-  form->addRow("Y", positionY_);
-  form->addRow("Z", positionZ_);
-  grid->addWidget(point, 0, 0, 2, 1);
-  positionList_ = new QPlainTextEdit;
-  positionList_->setObjectName("MemoPosition");
-  positionList_->setReadOnly(true);
-  grid->addWidget(positionList_, 0, 1, 2, 1);
-  auto* buttons = new QVBoxLayout;
-  auto* saveAs = new QPushButton("Save As ..");
-  saveAs->setObjectName("SBPositionSaveAs");
-  auto* clear = new QPushButton("Clear");
-  clear->setObjectName("SBPositionClear");
-  buttons->addWidget(saveAs);
-  buttons->addWidget(clear);
-  buttons->addStretch();
-  grid->addLayout(buttons, 0, 2, 2, 1);
-  grid->setColumnStretch(1, 1);
-  connect(saveAs, &QPushButton::clicked, this, [this] { session_.SBPositionSaveAsClick(); });
-  connect(clear, &QPushButton::clicked, this, [this] { session_.SBPositionClearClick(); });
-  return w;
-}
-
-QWidget* MainWindow::BuildCommandTab() {
-  auto* w = new QWidget;
-  auto* layout = new QVBoxLayout(w);
-  layout->setContentsMargins(4, 4, 4, 4);
-  memo_ = new QPlainTextEdit;
-  memo_->setObjectName("MemoComment");
-  memo_->setReadOnly(true);
-  memo_->setMaximumBlockCount(20000);
-  layout->addWidget(memo_, 1);
-  auto* line = new QHBoxLayout;
-  line->addWidget(new QLabel("Command : "));
-  commandEdit_ = new QLineEdit;
-  commandEdit_->setObjectName("EditCommand");
-  commandEdit_->installEventFilter(this);
-  line->addWidget(commandEdit_, 1);
-  auto* clear = new QPushButton("Clear comments");
-  connect(clear, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
-  line->addWidget(clear);
-  layout->addLayout(line);
-  connect(commandEdit_, &QLineEdit::returnPressed, this, &MainWindow::OnCommandEnter);
-  return w;
-}
-
-QWidget* MainWindow::BuildOptionsTab() {
-  auto* w = new QWidget;
-  auto* grid = new QGridLayout(w);
-
-  auto* colors = new QGroupBox("Colors");
-  auto* cl = new QFormLayout(colors);
-  optionBackground_ = new QComboBox;
-  optionBackground_->setObjectName("CBOptionColorBackground");
-  optionBackground_->addItems({"Black", "White", "Gray", "Silver"});
-  cl->addRow("Background", optionBackground_);
-  optionSelection_ = new ColorButton;
-  optionSelection_->setObjectName("OptionColorSelection");
-  cl->addRow("Selection", optionSelection_);
-  optionReference_ = new ColorButton;
-  optionReference_->setObjectName("OptionColorReference");
-  cl->addRow("Reference", optionReference_);
-  grid->addWidget(colors, 0, 0, 2, 1);
-
-  auto* languages = new QGroupBox("Languages");
-  auto* ll = new QVBoxLayout(languages);
-  optionLanguage_ = new QComboBox;
-  optionLanguage_->setObjectName("CBOptionLanguage");
-  optionLanguage_->addItem("English");
-  ll->addWidget(optionLanguage_);
-  grid->addWidget(languages, 0, 1);
-
-  auto* information = new QGroupBox("Information");
-  auto* il = new QVBoxLayout(information);
-  optionDistance_ = new QCheckBox("Distance");
-  optionDistance_->setObjectName("CBOptionShowDistance");
-  optionAzimuth_ = new QCheckBox("Azimuth");
-  optionAzimuth_->setObjectName("CBOptionShowAzimuth");
-  il->addWidget(optionDistance_);
-  il->addWidget(optionAzimuth_);
-  grid->addWidget(information, 1, 1);
-
-  auto* general = new QGroupBox("General");
-  auto* gl = new QVBoxLayout(general);
-  optionMoveAfterPaste_ = new QCheckBox("Move after paste");
-  optionMoveAfterPaste_->setObjectName("CBOptionMoveAfterPaste");
-  optionNotification_ = new QCheckBox("Show notification");
-  optionNotification_->setObjectName("CBOptionShowNotification");
-  gl->addWidget(optionMoveAfterPaste_);
-  gl->addWidget(optionNotification_);
-  grid->addWidget(general, 0, 2);
-
-  auto* del = new QGroupBox("Delete");
-  auto* dl = new QVBoxLayout(del);
-  optionConfirmDelete_ = new QCheckBox("Confirm delete");
-  optionConfirmDelete_->setObjectName("CBoptionConfirmDelete");
-  dl->addWidget(optionConfirmDelete_);
-  grid->addWidget(del, 1, 2);
-
-  auto* save = new QGroupBox("Save");
-  auto* sl = new QHBoxLayout(save);
-  optionAutomaticSave_ = new QCheckBox("Automatic Save");
-  optionAutomaticSave_->setObjectName("CBOptionAutomaticSave");
-  optionMinutes_ = new QSpinBox;
-  optionMinutes_->setObjectName("SEOptionTimeAutomaticSave");
-  optionMinutes_->setRange(5, 60);
-  optionMinutes_->setSingleStep(5);
-  sl->addWidget(optionAutomaticSave_);
-  sl->addWidget(new QLabel("Time"));
-  sl->addWidget(optionMinutes_);
-  sl->addWidget(new QLabel("minute"));
-  grid->addWidget(save, 0, 3);
-
-  auto* buttons = new QHBoxLayout;
-  auto* apply = new QPushButton("Apply");
-  apply->setObjectName("SBOptionApply");
-  auto* defaults = new QPushButton("Default");
-  defaults->setObjectName("SBOptionDefault");
-  buttons->addWidget(apply);
-  buttons->addWidget(defaults);
-  grid->addLayout(buttons, 1, 3);
-  grid->setColumnStretch(4, 1);
-
-  connect(apply, &QPushButton::clicked, this, [this] { session_.SBOptionApplyClick(ReadOptionsForm()); });
-  connect(defaults, &QPushButton::clicked, this, [this] {
-    optionBackground_->setCurrentIndex(0);
-    optionSelection_->SetValue(0xFF0000);
-    optionReference_->SetValue(0x00FF00);
-    for (QCheckBox* c : {optionDistance_, optionAzimuth_, optionMoveAfterPaste_, optionNotification_,
-                         optionConfirmDelete_})
-      c->setChecked(true);
-    optionAutomaticSave_->setChecked(false);
-    optionMinutes_->setValue(5);
-    session_.SBOptionApplyClick(ReadOptionsForm());
-  });
-  // The five check boxes act at once: their users read them at the moment of use.
-  auto bindCheck = [this](QCheckBox* box, bool Settings::*member) {
-    connect(box, &QCheckBox::toggled, this, [this, member](bool on) {
-      if (!refreshing_) session_.settings.*member = on;
-    });
-  };
-  bindCheck(optionDistance_, &Settings::ShowDistance);
-  bindCheck(optionAzimuth_, &Settings::ShowAzimuth);
-  bindCheck(optionMoveAfterPaste_, &Settings::MoveAfterPaste);
-  bindCheck(optionNotification_, &Settings::ShowNotification);
-  bindCheck(optionConfirmDelete_, &Settings::ConfirmDelete);
-  // The automatic-save check box and minutes are saved as they stand; the timer follows Apply.
-  connect(optionAutomaticSave_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) session_.settings.AutomaticSave = on;
-  });
-  connect(optionMinutes_, &QSpinBox::valueChanged, this, [this](int m) {
-    if (!refreshing_) session_.settings.AutomaticSaveMinutes = m;
-  });
-  return w;
-}
-
-QWidget* MainWindow::BuildSnapTab() {
-  auto* w = new QWidget;
-  auto* grid = new QGridLayout(w);
-  auto box = [](const char* text, const char* name) {
-    auto* c = new QCheckBox(text);
-    c->setObjectName(name);
-    return c;
-  };
-  snapPoint_ = box("Point", "CBSnapPoint");
-  snapEndline_ = box("End line", "CBSnapEndline");
-  snapMiddleline_ = box("Middle line", "CBSnapMiddleline");
-  snapIntersection_ = box("Intersection", "CBSnapIntersection");
-  snapCenter_ = box("Center", "CBSnapCenter");
-  snapGrid_ = box("Grid", "CBSnapGrid");
-  snapPerpendicular_ = box("Perpendicular", "CBSnapPerpendicular");
-  auto* modes = new QGroupBox("Snap");
-  auto* ml = new QGridLayout(modes);
-  QCheckBox* order[] = {snapPoint_, snapEndline_, snapMiddleline_, snapIntersection_,
-                        snapCenter_, snapGrid_, snapPerpendicular_};
-  for (int i = 0; i < 7; ++i) ml->addWidget(order[i], i % 4, i / 4);
-  grid->addWidget(modes, 0, 0, 2, 1);
-
-  auto* values = new QGroupBox("Marker");
-  auto* vl = new QFormLayout(values);
-  snapTolerance_ = new QSpinBox;
-  snapTolerance_->setObjectName("FSSnapTolerance");
-  snapTolerance_->setRange(1, 100);
-  vl->addRow("Tolerance", snapTolerance_);
-  snapSize_ = new QSpinBox;
-  snapSize_->setObjectName("SESnapSize");
-  snapSize_->setRange(1, 1000);
-  vl->addRow("Size", snapSize_);
-  snapColor_ = new ColorButton;
-  snapColor_->setObjectName("CBSnapColor");
-  vl->addRow("Color", snapColor_);
-  grid->addWidget(values, 0, 1, 2, 1);
-
-  auto* buttons = new QVBoxLayout;
-  auto* all = new QPushButton("Select All");
-  auto* none = new QPushButton("Deselect All");
-  auto* defaults = new QPushButton("Default");
-  snapEnable_ = new QPushButton("Disable  F3");
-  snapEnable_->setObjectName("SBSnapEnable");
-  for (QPushButton* b : {all, none, defaults, snapEnable_}) buttons->addWidget(b);
-  buttons->addStretch();
-  grid->addLayout(buttons, 0, 2, 2, 1);
-  grid->setColumnStretch(3, 1);
-
-  connect(all, &QPushButton::clicked, this, [this] { session_.SBSnapSelectAllClick(); });
-  connect(none, &QPushButton::clicked, this, [this] { session_.SBSnapDeselectAllClick(); });
-  connect(defaults, &QPushButton::clicked, this, [this] { session_.SBSnapDefaultClick(); });
-  connect(snapEnable_, &QPushButton::clicked, this, [this] { session_.SBSnapEnableClick(); });
-  auto bindMode = [this](QCheckBox* c, std::string Settings::*member) {
-    connect(c, &QCheckBox::toggled, this, [this, member](bool on) {
-      if (!refreshing_) session_.settings.*member = on ? "on" : "off";
-    });
-  };
-  bindMode(snapPoint_, &Settings::SnapPoint);
-  bindMode(snapEndline_, &Settings::SnapEndline);
-  bindMode(snapMiddleline_, &Settings::SnapMiddleline);
-  bindMode(snapIntersection_, &Settings::SnapIntersection);
-  bindMode(snapCenter_, &Settings::SnapCenter);
-  bindMode(snapGrid_, &Settings::SnapGrid);
-  // "Perpendicular" is shown and saved, and the snap search reads neither it nor Grid;
-  // a hand change updates the setting too, so what is shown is what is saved.
-  bindMode(snapPerpendicular_, &Settings::SnapPerpendicular);
-  connect(snapTolerance_, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!refreshing_) session_.settings.SnapTolerance = v;
-  });
-  connect(snapSize_, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!refreshing_) session_.settings.SnapSize = v;
-  });
-  connect(snapColor_, &ColorButton::ColorChanged, this, [this](Color c) { session_.settings.SnapColor = c; });
-  return w;
-}
-
-QWidget* MainWindow::BuildProjectTab() {
-  auto* w = new QWidget;
-  auto* grid = new QGridLayout(w);
-  auto* project = new QGroupBox("Project");
-  auto* pl = new QFormLayout(project);
-  projectName_ = new QLineEdit;
-  projectName_->setObjectName("EditProjectName");
-  projectDate_ = new QLineEdit;
-  projectDate_->setObjectName("EditProjectDate");
-  projectDate_->setReadOnly(true);
-  projectComment_ = new QLineEdit;
-  projectComment_->setObjectName("EditProjectComment");
-  for (QLineEdit* e : {projectName_, projectDate_, projectComment_}) e->setMinimumWidth(280);
-  pl->addRow("Name", projectName_);
-  pl->addRow("Date", projectDate_);
-  pl->addRow("Comment", projectComment_);
-  grid->addWidget(project, 0, 0, 2, 1);
-  connect(projectName_, &QLineEdit::returnPressed, projectDate_, qOverload<>(&QWidget::setFocus));
-  connect(projectDate_, &QLineEdit::returnPressed, projectComment_, qOverload<>(&QWidget::setFocus));
-  connect(projectComment_, &QLineEdit::returnPressed, projectName_, qOverload<>(&QWidget::setFocus));
-
-  auto* units = new QGroupBox("Units");
-  auto* ul = new QFormLayout(units);
-  auto combo = [](const char* name, QStringList items) {
-    auto* c = new QComboBox;
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-  };
-  projectCoordinateUnit_ = combo("CBProjectCoordinateUnit", {"meter"});
-  projectDistanceUnit_ = combo("CBProjectDistanceUnit", {"meter"});
-  projectAngleUnit_ = combo("CBProjectAngleUnit", {"degre", "grade", "radian"});
-  projectAreaUnit_ = combo("CBProjectAreaUnit", {"meter2"});
-  projectVolumeUnit_ = combo("CBProjectVolumeUnit", {"meter3"});
-  ul->addRow("Coordinate", projectCoordinateUnit_);
-  ul->addRow("Distance", projectDistanceUnit_);
-  ul->addRow("Angle", projectAngleUnit_);
-  ul->addRow("Area", projectAreaUnit_);
-  ul->addRow("Volume", projectVolumeUnit_);
-  grid->addWidget(units, 0, 1, 2, 1);
-
-  auto* other = new QGroupBox("Precision");
-  auto* ol = new QFormLayout(other);
-  projectAltitude_ = new QDoubleSpinBox;
-  projectAltitude_->setObjectName("FSEProjectAltitude");
-  projectAltitude_->setRange(-10000, 10000);
-  projectAltitude_->setDecimals(3);
-  projectCoordinatePrecision_ = new QSpinBox;
-  projectCoordinatePrecision_->setObjectName("SEProjectCoordinatePrecision");
-  projectCoordinatePrecision_->setRange(0, 16);
-  projectAnglePrecision_ = new QSpinBox;
-  projectAnglePrecision_->setObjectName("SEProjectAnglePrecision");
-  projectAnglePrecision_->setRange(0, 16);
-  ol->addRow("Altitude", projectAltitude_);
-  ol->addRow("Coordinates", projectCoordinatePrecision_);
-  ol->addRow("Angles", projectAnglePrecision_);
-  grid->addWidget(other, 0, 2, 2, 1);
-
-  auto* buttons = new QVBoxLayout;
-  auto* apply = new QPushButton("Apply");
-  apply->setObjectName("SBProjectApply");
-  auto* defaults = new QPushButton("Default");
-  defaults->setObjectName("SBProjectDefault");
-  buttons->addWidget(apply);
-  buttons->addWidget(defaults);
-  buttons->addStretch();
-  grid->addLayout(buttons, 0, 3, 2, 1);
-  grid->setColumnStretch(4, 1);
-  connect(apply, &QPushButton::clicked, this, [this] { session_.ProjectApply(ReadProjectForm()); });
-  connect(defaults, &QPushButton::clicked, this, [this] {
-    session_.drawing.DrawingModified = true;
-    projectCoordinateUnit_->setCurrentText("meter");
-    projectDistanceUnit_->setCurrentText("meter");
-    projectAngleUnit_->setCurrentText("grade");
-    projectAreaUnit_->setCurrentText("meter2");
-    projectVolumeUnit_->setCurrentText("meter3");
-    projectCoordinatePrecision_->setValue(3);
-    projectAnglePrecision_->setValue(4);
-    projectAltitude_->setValue(0);
-    session_.ProjectApply(ReadProjectForm());
-  });
-  return w;
+  tabs_->addTab(PendingPage("Creating and editing texts"), "Text");
+  tabs_->addTab(PendingPage("Labels generated from the entities"), "Labeling");
 }
 
 void MainWindow::WireActions() {
@@ -726,6 +419,8 @@ void MainWindow::WireActions() {
   on("save", [this] { session_.MISaveClick(); });
   on("saveas", [this] { session_.MISaveAsClick(); });
   on("quit", [this] { close(); });
+  on("import", [this] { ShowImportTab(); });
+  on("export", [this] { ShowExportTab(); });
   on("info", [this] { session_.InfoCommand(); });
   on("load", [this] { LoadScriptCommand(session_); });
   on("select", [this] { session_.StartCommand("select"); });
@@ -751,7 +446,7 @@ void MainWindow::WireActions() {
   on("copy", [this] { session_.MICopyClick(); });
   on("paste", [this] {
     session_.MIPasteClick();
-    commandEdit_->clear();
+    commandPage_->Edit()->clear();
   });
   on("undo", [this] { session_.MIUndoClick(); });
   on("delete", [this] { session_.MIDeleteClick(); });
@@ -785,7 +480,7 @@ void MainWindow::WireActions() {
                        "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
   });
   // Entries whose commands come with later versions stay visible and disabled.
-  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "select", "zoomextended",
+  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "select", "zoomextended",
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
                                "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
                                "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
@@ -799,29 +494,7 @@ void MainWindow::WireActions() {
 
 // ---------------------------------------------------------------- events
 
-void MainWindow::OnCommandEnter() {
-  const std::string text = S(commandEdit_->text());
-  commandEdit_->clear();
-  session_.CommandLineEnter(text);
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == commandEdit_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-      if (auto line = session_.CommandLineHistory(key->key() == Qt::Key_Up)) commandEdit_->setText(Q(*line));
-      return true;
-    }
-  }
-  // The clipboard and undo keys belong to the window, not to the command edit's own text.
-  if (watched == commandEdit_ && event->type() == QEvent::ShortcutOverride) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() == Qt::ControlModifier &&
-        (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_Z || key->key() == Qt::Key_A)) {
-      event->ignore();
-      return true;
-    }
-  }
   // The window sees the function keys before the focused control.
   if (event->type() == QEvent::KeyPress && isActiveWindow() && FormKeyDown(watched, static_cast<QKeyEvent*>(event)))
     return true;
@@ -838,14 +511,14 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
-    commandEdit_->clear();
+    commandPage_->Edit()->clear();
     session_.EscapeKey();
     return true;
   }
   // The keys below act once, where the key is delivered to the focused widget.
   if (watched != QApplication::focusWidget()) return false;
   if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
-      (watched == commandEdit_ || watched == canvas_))
+      (watched == commandPage_->Edit() || watched == canvas_))
     return session_.SpaceKey();
   if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !propertiesDock_->isVisible() &&
       Action("delete")->isEnabled()) {
@@ -917,6 +590,30 @@ void MainWindow::PrepareContextMenu() {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
 
+// Local files dragged over the window may be dropped; the session decides what each one becomes.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  DropFiles(paths);
+}
+
+void MainWindow::DropFiles(const QStringList& paths) {
+  activateWindow();
+  for (const QString& path : paths) session_.DropFile(S(path));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (session_.FormCloseQuery()) event->accept();
   else event->ignore();
@@ -926,54 +623,6 @@ void MainWindow::UpdateMouseLabels(int, int) {
   labelX_->setText(Q(session_.LabelXText()));
   labelY_->setText(Q(session_.LabelYText()));
   labelZ_->setText(Q(session_.LabelZText()));
-}
-
-// ---------------------------------------------------------------- forms
-
-Session::OptionsForm MainWindow::ReadOptionsForm() const {
-  Session::OptionsForm f;
-  f.BackgroundIndex = optionBackground_->currentIndex();
-  f.SelectionColor = optionSelection_->Value();
-  f.ReferenceColor = optionReference_->Value();
-  f.Language = S(optionLanguage_->currentText());
-  f.AutomaticSave = optionAutomaticSave_->isChecked();
-  f.AutomaticSaveMinutes = optionMinutes_->value();
-  return f;
-}
-
-Session::ProjectForm MainWindow::ReadProjectForm() const {
-  Session::ProjectForm f;
-  f.Name = S(projectName_->text());
-  f.Comment = S(projectComment_->text());
-  f.Altitude = projectAltitude_->value();
-  f.CoordinateUnit = S(projectCoordinateUnit_->currentText());
-  f.DistanceUnit = S(projectDistanceUnit_->currentText());
-  f.AngleUnit = S(projectAngleUnit_->currentText());
-  f.AreaUnit = S(projectAreaUnit_->currentText());
-  f.VolumeUnit = S(projectVolumeUnit_->currentText());
-  f.CoordinatePrecision = projectCoordinatePrecision_->value();
-  f.AnglePrecision = projectAnglePrecision_->value();
-  return f;
-}
-
-void MainWindow::FillProjectTab() {
-  const TCadPlan& plan = session_.drawing.CadPlan;
-  projectName_->setText(Q(plan.ProjectName));
-  projectDate_->setText(Q(plan.ProjectDate));
-  projectComment_->setText(Q(plan.ProjectComment));
-  projectAltitude_->setValue(plan.Altitude);
-  auto setUnit = [](QComboBox* c, const std::string& unit) {
-    // A unit read from a file that the list does not offer is still shown.
-    if (c->findText(Q(unit)) < 0) c->addItem(Q(unit));
-    c->setCurrentText(Q(unit));
-  };
-  setUnit(projectCoordinateUnit_, plan.CoordinateUnit);
-  setUnit(projectDistanceUnit_, plan.DistanceUnit);
-  setUnit(projectAngleUnit_, plan.AngleUnit);
-  setUnit(projectAreaUnit_, plan.AreaUnit);
-  setUnit(projectVolumeUnit_, plan.VolumeUnit);
-  projectCoordinatePrecision_->setValue(plan.CoordinatePrecision);
-  projectAnglePrecision_->setValue(plan.AnglePrecision);
 }
 
 void MainWindow::ApplyPanelColor() {
@@ -987,11 +636,10 @@ void MainWindow::ApplyPanelColor() {
 // ---------------------------------------------------------------- UiPort
 
 void MainWindow::AppendComment(const std::string& line) {
-  memo_->appendPlainText(Q(line));
-  memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+  commandPage_->AppendComment(Q(line));
 }
 
-void MainWindow::ClearComments() { memo_->clear(); }
+void MainWindow::ClearComments() { commandPage_->Memo()->clear(); }
 
 void MainWindow::SetCommandLabel(const std::string& text) { labelCommand_->setText(Q(text)); }
 
@@ -1018,6 +666,7 @@ Answer MainWindow::Confirm(const std::string& text, const std::string& title, bo
 }
 
 std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogRequest& dialog) {
+  if (script_.SawDialog) script_.SawDialog(dialog);
   if (script_.ChooseFile) return script_.ChooseFile(dialog);
   const QString f = QFileDialog::getOpenFileName(this, Q(dialog.Title), {}, QtFilter(dialog.Filter));
   if (f.isEmpty()) return std::nullopt;
@@ -1025,6 +674,7 @@ std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogRequest& d
 }
 
 std::optional<std::string> MainWindow::ChooseSaveFile(const FileDialogRequest& dialog) {
+  if (script_.SawDialog) script_.SawDialog(dialog);
   if (script_.ChooseFile) return script_.ChooseFile(dialog);
   // The replace question is the program's own, asked after the dialog.
   const QString f = QFileDialog::getSaveFileName(this, Q(dialog.Title), Q(dialog.InitialName), QtFilter(dialog.Filter),
@@ -1078,7 +728,7 @@ void MainWindow::Repaint() { canvas_->update(); }
 
 void MainWindow::RefreshDrawingWidgets() {
   refreshing_ = true;
-  FillProjectTab();
+  projectPage_->Refresh();
   // The layer list: the layers that are not deleted, in slot order, the current one shown.
   if (auto* layers = findChild<QComboBox*>("CBLayer")) {
     const Drawing& d = session_.drawing;
@@ -1103,51 +753,36 @@ void MainWindow::RefreshDrawingWidgets() {
 }
 
 void MainWindow::RefreshSettingsWidgets() {
-  refreshing_ = true;
-  const Settings& s = session_.settings;
-  for (int i = 0; i < 4; ++i)
-    if (Session::kBackgrounds[static_cast<std::size_t>(i)] == s.BackgroundColor) optionBackground_->setCurrentIndex(i);
-  optionSelection_->SetValue(s.SelectionColor);
-  optionReference_->SetValue(s.ReferenceColor);
-  if (optionLanguage_->findText(Q(s.Language)) >= 0) optionLanguage_->setCurrentText(Q(s.Language));
-  optionDistance_->setChecked(s.ShowDistance);
-  optionAzimuth_->setChecked(s.ShowAzimuth);
-  optionMoveAfterPaste_->setChecked(s.MoveAfterPaste);
-  optionNotification_->setChecked(s.ShowNotification);
-  optionConfirmDelete_->setChecked(s.ConfirmDelete);
-  optionAutomaticSave_->setChecked(s.AutomaticSave);
-  optionMinutes_->setValue(s.AutomaticSaveMinutes);
-  snapPoint_->setChecked(Settings::IsOn(s.SnapPoint));
-  snapEndline_->setChecked(Settings::IsOn(s.SnapEndline));
-  snapMiddleline_->setChecked(Settings::IsOn(s.SnapMiddleline));
-  snapIntersection_->setChecked(Settings::IsOn(s.SnapIntersection));
-  snapCenter_->setChecked(Settings::IsOn(s.SnapCenter));
-  snapGrid_->setChecked(Settings::IsOn(s.SnapGrid));
-  snapPerpendicular_->setChecked(Settings::IsOn(s.SnapPerpendicular));
-  snapTolerance_->setValue(static_cast<int>(s.SnapTolerance));
-  snapSize_->setValue(s.SnapSize);
-  snapColor_->SetValue(s.SnapColor);
-  snapEnable_->setText(Q(session_.SnapEnableCaption()));
-  refreshing_ = false;
+  optionsPage_->Refresh();
+  snapPage_->Refresh();
   ApplyPanelColor();
 }
 
 void MainWindow::ShowCommandTab() { tabs_->setCurrentIndex(0); }
 
-void MainWindow::ShowPositionTab() { tabs_->setCurrentWidget(positionTab_); }
+void MainWindow::ShowPositionTab() { tabs_->setCurrentWidget(positionPage_); }
 
-void MainWindow::RefreshPositionTab() {
-  const PositionTabState& p = session_.position;
-  positionX_->setText(Q(p.X));
-  positionY_->setText(Q(p.Y));
-  positionZ_->setText(Q(p.Z));
-  QStringList lines;
-  for (const std::string& l : p.Lines) lines << Q(l);
-  positionList_->setPlainText(lines.join('\n'));
+void MainWindow::RefreshPositionTab() { positionPage_->Refresh(); }
+
+void MainWindow::ShowImportTab() { tabs_->setCurrentWidget(importPage_); }
+
+void MainWindow::ShowExportTab() { tabs_->setCurrentWidget(exportPage_); }
+
+void MainWindow::RefreshExchangePages() {
+  importPage_->Refresh();
+  exportPage_->Refresh();
 }
 
+ProgressCallback MainWindow::BeginProgress(const std::string& what, const std::string& file) {
+  if (script_.Progress) return script_.Progress;
+  return progress_.Begin(Q(what), Q(file));
+}
+
+void MainWindow::EndProgress() { progress_.End(); }
+
 void MainWindow::FocusCommandLine() {
-  if (commandEdit_->isEnabled() && commandEdit_->isVisible() && !commandEdit_->hasFocus()) commandEdit_->setFocus();
+  QLineEdit* edit = commandPage_->Edit();
+  if (edit->isEnabled() && edit->isVisible() && !edit->hasFocus()) edit->setFocus();
 }
 
 void MainWindow::SetAutomaticSaveTimer(int minutes) {

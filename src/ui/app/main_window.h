@@ -10,6 +10,7 @@
 
 #include "engine/session/session.h"
 #include "engine/session/ui_port.h"
+#include "ui/dialogs/progress_reporter.h"
 
 class QAction;
 class QCheckBox;
@@ -30,9 +31,16 @@ namespace tavorin {
 
 class CanvasWidget;
 class ColorButton;
+class CommandPage;
 class ErrorDialog;
+class ExportPage;
+class ImportPage;
+class OptionsPage;
 class PointTab;
+class PositionPage;
+class ProjectPage;
 class PropertiesPanel;
+class SnapPage;
 
 class MainWindow : public QMainWindow, public UiPort {
   Q_OBJECT
@@ -46,7 +54,7 @@ class MainWindow : public QMainWindow, public UiPort {
   // The action behind a menu entry or tool button, by its id ("new", "line", ...).
   QAction* Action(const QString& id) const { return actions_.value(id); }
   QTabWidget* Tabs() const { return tabs_; }
-  QLineEdit* CommandEdit() const { return commandEdit_; }
+  QLineEdit* CommandEdit() const;
   CanvasWidget* Canvas() const { return canvas_; }
   PropertiesPanel* Properties() const { return propertiesPanel_; }
   // The canvas's context menu; PrepareContextMenu runs its popup rules and
@@ -80,6 +88,15 @@ class MainWindow : public QMainWindow, public UiPort {
   void RefreshPositionTab() override;
   void FocusCommandLine() override;
   void SetAutomaticSaveTimer(int minutes) override;
+  ProgressCallback BeginProgress(const std::string& what, const std::string& file) override;
+  void EndProgress() override;
+  void ShowImportTab() override;
+  void ShowExportTab() override;
+  void RefreshExchangePages() override;
+  ProgressReporter& Progress() { return progress_; }
+
+  // Files dropped on the window, in order (what a drop event hands over).
+  void DropFiles(const QStringList& paths);
 
   // Dialog answers for tests: when set, questions and file dialogs take their
   // answers from here instead of showing a dialog.
@@ -87,6 +104,10 @@ class MainWindow : public QMainWindow, public UiPort {
     std::function<Answer(const std::string& text, const std::string& title)> Confirm;
     std::function<std::optional<std::string>(const FileDialogRequest&)> ChooseFile;
     std::function<void(const std::string& text)> Message;
+    // Every progress report of long work (done, total); false cancels it.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> Progress;
+    // The file dialogs' requests, in order.
+    std::function<void(const FileDialogRequest&)> SawDialog;
   };
   void SetDialogScript(DialogScript script) { script_ = std::move(script); }
 
@@ -94,6 +115,8 @@ class MainWindow : public QMainWindow, public UiPort {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QAction* MakeAction(const QString& id, const QString& text, const QString& icon = {},
@@ -103,12 +126,6 @@ class MainWindow : public QMainWindow, public UiPort {
   void BuildToolBars();
   void BuildStatusBar();
   void BuildTabs();
-  QWidget* BuildCommandTab();
-  QWidget* BuildOptionsTab();
-  QWidget* BuildSnapTab();
-  QWidget* BuildProjectTab();
-  QWidget* BuildPositionTab();
-  QWidget* BuildPendingTab(const QString& what);
   void WireActions();
   void BuildContextMenu();
   void ShowPropertiesPanel(bool shown);
@@ -116,16 +133,19 @@ class MainWindow : public QMainWindow, public UiPort {
   bool FormKeyDown(QObject* watched, QKeyEvent* key);
   void ApplyPanelColor();
   void UpdateMouseLabels(int x, int y);
-  void OnCommandEnter();
-  Session::OptionsForm ReadOptionsForm() const;
-  Session::ProjectForm ReadProjectForm() const;
-  void FillProjectTab();
 
   Session session_;
   QHash<QString, QAction*> actions_;
   CanvasWidget* canvas_ = nullptr;
   QDockWidget* propertiesDock_ = nullptr;
   PropertiesPanel* propertiesPanel_ = nullptr;
+  CommandPage* commandPage_ = nullptr;
+  ImportPage* importPage_ = nullptr;
+  ExportPage* exportPage_ = nullptr;
+  OptionsPage* optionsPage_ = nullptr;
+  SnapPage* snapPage_ = nullptr;
+  PositionPage* positionPage_ = nullptr;
+  ProjectPage* projectPage_ = nullptr;
   PointTab* pointTab_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   QAction* popupFinish_ = nullptr;
@@ -142,8 +162,6 @@ class MainWindow : public QMainWindow, public UiPort {
   ColorButton* toolFillColor_ = nullptr;
   QComboBox* toolDtm_ = nullptr;
   QTabWidget* tabs_ = nullptr;
-  QPlainTextEdit* memo_ = nullptr;
-  QLineEdit* commandEdit_ = nullptr;
   QLabel* labelX_ = nullptr;
   QLabel* labelY_ = nullptr;
   QLabel* labelZ_ = nullptr;
@@ -151,54 +169,11 @@ class MainWindow : public QMainWindow, public UiPort {
   QToolButton* orthoButton_ = nullptr;
   QComboBox* modeSelection_ = nullptr;
   QMenu* modeMenu_ = nullptr;
-  QWidget* positionTab_ = nullptr;
-  QLineEdit* positionX_ = nullptr;
-  QLineEdit* positionY_ = nullptr;
-  QLineEdit* positionZ_ = nullptr;
-  QPlainTextEdit* positionList_ = nullptr;
   QList<QToolBar*> toolBars_;
   QTimer autoSaveTimer_;
   ErrorDialog* errorDialog_ = nullptr;
   DialogScript script_;
-
-  // Options tab
-  QComboBox* optionBackground_ = nullptr;
-  ColorButton* optionSelection_ = nullptr;
-  ColorButton* optionReference_ = nullptr;
-  QComboBox* optionLanguage_ = nullptr;
-  QCheckBox* optionDistance_ = nullptr;
-  QCheckBox* optionAzimuth_ = nullptr;
-  QCheckBox* optionMoveAfterPaste_ = nullptr;
-  QCheckBox* optionNotification_ = nullptr;
-  QCheckBox* optionConfirmDelete_ = nullptr;
-  QCheckBox* optionAutomaticSave_ = nullptr;
-  QSpinBox* optionMinutes_ = nullptr;
-
-  // Snap tab
-  QCheckBox* snapPoint_ = nullptr;
-  QCheckBox* snapEndline_ = nullptr;
-  QCheckBox* snapMiddleline_ = nullptr;
-  QCheckBox* snapIntersection_ = nullptr;
-  QCheckBox* snapCenter_ = nullptr;
-  QCheckBox* snapGrid_ = nullptr;
-  QCheckBox* snapPerpendicular_ = nullptr;
-  QSpinBox* snapTolerance_ = nullptr;
-  QSpinBox* snapSize_ = nullptr;
-  ColorButton* snapColor_ = nullptr;
-  QPushButton* snapEnable_ = nullptr;
-
-  // Project tab
-  QLineEdit* projectName_ = nullptr;
-  QLineEdit* projectDate_ = nullptr;
-  QLineEdit* projectComment_ = nullptr;
-  QDoubleSpinBox* projectAltitude_ = nullptr;
-  QComboBox* projectCoordinateUnit_ = nullptr;
-  QComboBox* projectDistanceUnit_ = nullptr;
-  QComboBox* projectAngleUnit_ = nullptr;
-  QComboBox* projectAreaUnit_ = nullptr;
-  QComboBox* projectVolumeUnit_ = nullptr;
-  QSpinBox* projectCoordinatePrecision_ = nullptr;
-  QSpinBox* projectAnglePrecision_ = nullptr;
+  ProgressReporter progress_{this};
 
   bool refreshing_ = false;  // widgets being filled from the session: no change handlers
 };

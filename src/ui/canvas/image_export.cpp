@@ -99,4 +99,21 @@ ImageExportResult ExportImage(Drawing& drawing, ImageFormat format, int width, i
   return result;
 }
 
+void SetImageExporters(FormatTable& table, std::function<QSize()> size, std::function<Color()> selectionColor) {
+  for (const char* id : {"bmp", "png", "jpg", "pnm", "xpm", "ico"}) {
+    const ImageFormat format = *ImageFormatFromName(id);
+    table.SetExporter(id, [format, size, selectionColor](Drawing& drawing, const std::string& file,
+                                                         const ExchangeOptions&) {
+      const QSize picture = size();
+      const ImageExportResult r =
+          ExportImage(drawing, format, picture.width(), picture.height(), file, selectionColor());
+      ExportReport report;
+      report.Written = r.Write.Ok;
+      report.Error = r.Write.Error;
+      report.Count = r.Count;
+      return report;
+    });
+  }
+}
+
 }  // namespace tavorin

@@ -3,11 +3,14 @@
 // export in six raster formats through Qt's image writers.
 
 #include <QImage>
+#include <QSize>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/exchange/format_table.h"
 #include "engine/view/renderer.h"
 
 namespace tavorin {
@@ -48,5 +51,10 @@ struct ImageExportResult {
 // canvas's size, with the contrast rules of a white background.
 ImageExportResult ExportImage(Drawing& drawing, ImageFormat format, int width, int height, const std::string& path,
                               Color selectionColor);
+
+// Gives the picture rows of a format table ("bmp" ... "ico") their writers:
+// ExportImage at the size and with the selection colour the two functions
+// give when the export runs (the window's canvas size, a fixed size in batch use).
+void SetImageExporters(FormatTable& table, std::function<QSize()> size, std::function<Color()> selectionColor);
 
 }  // namespace tavorin

@@ -1,4 +1,4 @@
-#include "ui/panels/point_tab.h"
+#include "ui/pages/point_tab.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
