@@ -1,5 +1,8 @@
 #include "engine/exchange/svg_kml/svg_kml.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
 
@@ -24,6 +27,96 @@ void TextAttribute(std::string& out, std::string_view name, std::string_view val
   out += '"';
 }
 
+// Texts whose element is written: the others are left out.
+bool WrittenText(const TCadText& t) { return !t.Text.empty() && t.Text != "<" && t.Text != ">"; }
+
+// The box around what the SVG writer puts out, in drawing coordinates: points,
+// line ends, vertices, circles with their radius, text anchors with one text
+// height above them (the glyphs themselves are not measured).
+struct Box {
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  bool Empty = true;
+  void Add(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (Empty) {
+      MinX = MaxX = x;
+      MinY = MaxY = y;
+      Empty = false;
+      return;
+    }
+    MinX = std::min(MinX, x);
+    MaxX = std::max(MaxX, x);
+    MinY = std::min(MinY, y);
+    MaxY = std::max(MaxY, y);
+  }
+};
+
+Box SvgBox(const Drawing& drawing, bool selectedOnly) {
+  Box box;
+  drawing.CadPoints.ForEach([&](const TCadPoint& p) {
+    if (TakenForExport(p, selectedOnly)) box.Add(p.X, p.Y);
+  });
+  drawing.CadLines.ForEach([&](const TCadLine& l) {
+    if (!TakenForExport(l, selectedOnly)) return;
+    box.Add(l.X1, l.Y1);
+    box.Add(l.X2, l.Y2);
+  });
+  drawing.CadPolygons.ForEach([&](const TCadPolygon& p) {
+    if (!TakenForExport(p, selectedOnly)) return;
+    for (std::uint32_t i = 0; i < p.VertexCount; ++i) box.Add(p.VertexX[i], p.VertexY[i]);
+  });
+  drawing.CadCircles.ForEach([&](const TCadCircle& c) {
+    if (!TakenForExport(c, selectedOnly)) return;
+    const double r = std::abs(c.Radius);
+    box.Add(c.X - r, c.Y - r);
+    box.Add(c.X + r, c.Y + r);
+  });
+  drawing.CadTexts.ForEach([&](const TCadText& t) {
+    if (!TakenForExport(t, selectedOnly) || !WrittenText(t)) return;
+    box.Add(t.X, t.Y);
+    box.Add(t.X, t.Y + std::abs(t.Size));
+  });
+  return box;
+}
+
+// The picture's frame. Drawing Y grows upward, SVG rows downward: the
+// elements stay in drawing coordinates inside a group that flips them, so the
+// view box is the drawing's extents with a margin, moved to the origin.
+struct SvgFrame {
+  double Left = 0, Top = 0;  // drawing coordinates of the view box's top-left corner
+  double Width = 1200, Height = 1200;
+};
+
+SvgFrame FrameOf(const Box& box) {
+  SvgFrame frame;
+  if (box.Empty) {
+    frame.Top = frame.Height;  // a valid box for an empty picture
+    return frame;
+  }
+  const double width = box.MaxX - box.MinX, height = box.MaxY - box.MinY;
+  // 2% of the larger side around the shapes, and at least one drawing unit so
+  // that a single point still gets a box.
+  const double margin = std::max(0.02 * std::max(width, height), 1.0);
+  frame.Left = box.MinX - margin;
+  frame.Top = box.MaxY + margin;
+  frame.Width = width + 2 * margin;
+  frame.Height = height + 2 * margin;
+  return frame;
+}
+
+// The size viewers open the picture at: the larger side 1200 pixels.
+constexpr double kLargerSide = 1200;
+double PixelsPerUnit(const SvgFrame& frame) { return kLargerSide / std::max(frame.Width, frame.Height); }
+
+void AppendPictureSize(std::string& out, const SvgFrame& frame) {
+  const double scale = PixelsPerUnit(frame);
+  out += " width=\"";
+  out += FormatGeneral(std::max(1.0, std::round(frame.Width * scale)));
+  out += "\" height=\"";
+  out += FormatGeneral(std::max(1.0, std::round(frame.Height * scale)));
+  out += '"';
+}
+
 }  // namespace
 
 ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file,
@@ -37,11 +130,34 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
   writer.Line("<?xml version=\"1.0\" standalone=\"no\"?>");
   writer.Line("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"");
   writer.Line("\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">");
-  writer.Line("<svg viewBox=\"0 0 1200 1200\"");
+  std::string& out = writer.Buffer();
+  const SvgFrame frame = FrameOf(SvgBox(drawing, selectedOnly));
+  out += "<svg viewBox=\"0 0 ";
+  AppendFixed(out, frame.Width, 10);
+  out += ' ';
+  AppendFixed(out, frame.Height, 10);
+  out += '"';
+  AppendPictureSize(out, frame);
+  writer.EndLine();
   writer.Line(" xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">");
   writer.Line("<desc> drawing created by Tavorin 0.3 </desc>");
+  // The elements' stroke width of 1 is one drawing unit: a line of 1 m would
+  // vanish in a picture of a large survey and swamp a small one. A style rule
+  // (which outranks the attribute) makes every stroke a pixel and a half of
+  // the picture at its own size. Non-scaling strokes would do it for the
+  // screen, but not every renderer knows them.
+  out += "<style type=\"text/css\">circle, line, polyline, polygon, text { stroke-width: ";
+  AppendFixed(out, 1.5 / PixelsPerUnit(frame), 10);
+  out += " }</style>";
+  writer.EndLine();
+  // x - Left to the right, Top - y downward: drawing Y points up in the picture.
+  out += "<g transform=\"matrix(1 0 0 -1 ";
+  AppendFixed(out, -frame.Left, 10);
+  out += ' ';
+  AppendFixed(out, frame.Top, 10);
+  out += ")\">";
+  writer.EndLine();
   writer.Line("<g fill=\"none\" stroke=\"black\" >");
-  std::string& out = writer.Buffer();
   ProgressTicker ticker(progress, drawing.SlotCounts().Total());
   ticker.Start();
 
@@ -96,7 +212,12 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
   });
   drawing.CadTexts.ForEach([&](const TCadText& t) {
     if (!ticker.Step() || !TakenForExport(t, selectedOnly)) return;
-    if (t.Text.empty() || t.Text == "<" || t.Text == ">") return;
+    if (!WrittenText(t)) return;
+    // The flip would mirror the glyphs: a group of its own flips them back about the anchor.
+    out += "<g transform=\"matrix(1 0 0 -1 0 ";
+    AppendFixed(out, 2 * t.Y, 10);
+    out += ")\">";
+    writer.EndLine();
     out += "<text";
     RealAttribute(out, "x", t.X);
     RealAttribute(out, "y", t.Y);
@@ -110,8 +231,10 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
     writer.EndLine();
     out += "</text>";
     writer.EndLine();
+    writer.Line("</g>");
     ++report.Count;
   });
+  writer.Line("</g>");
   writer.Line("</g>");
   writer.Line("</svg>");
   EndExport(writer, ticker, report);
