@@ -159,6 +159,7 @@ TEST_F(Exchange, EveryReadableFormatGoesOutAndComesBackThroughThePages) {
     EXPECT_EQ(S().drawing.CadPoints[2].X, 1010.0);
     EXPECT_EQ(S().drawing.CadPoints[2].Y, 2005.0);
     EXPECT_TRUE(LastMemoLine().startsWith("Imported  "));
+    EXPECT_EQ(Find<QLabel>("LabelImportResult")->text(), LastMemoLine());
     EXPECT_TRUE(S().drawing.DrawingModified);
   }
 }

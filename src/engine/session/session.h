@@ -419,6 +419,8 @@ class Session {
   // The steps after a read that imported something: zoom extended, texts
   // measured, the layer list, the panel.
   void AfterImport(const FormatRow& row, const ImportReport& report);
+  // The last line of an import on the Import page.
+  void ShowImportResult(const ImportReport& report);
   void StartNewDrawing();
   // The steps of the drawing commands (see DrawingCommandInput).
   void PointStep(InputSource source);

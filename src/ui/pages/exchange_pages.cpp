@@ -33,6 +33,11 @@ ExchangePageWidget::ExchangePageWidget(Session& session, ExchangePage& page, con
 
   option_ = Named(new QCheckBox(names.OptionText), names.Option, names.OptionText);
   grid->addWidget(option_, 0, 1, Qt::AlignTop);
+  // The last run's result, also written in the memo behind the Command tab.
+  result_ = Named(new QLabel, names.Result, "Result");
+  result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  result_->setWordWrap(true);
+  grid->addWidget(result_, 1, 1, Qt::AlignTop);
 
   auto* buttons = new QVBoxLayout;
   auto* run = Named(new QPushButton(names.RunText), names.Run, names.RunText);
@@ -76,6 +81,7 @@ void ExchangePageWidget::Refresh() {
   separator_->setCurrentIndex(std::max(0, separator_->findText(Q(page_.Separator()))));
   separator_->setEnabled(page_.SeparatorEnabled());
   option_->setChecked(page_.Option());
+  result_->setText(Q(page_.Result()));
   refreshing_ = false;
 }
 
@@ -83,7 +89,7 @@ ImportPage::ImportPage(Session& session, QWidget* parent)
     : ExchangePageWidget(session, session.importPage,
                          Names{"CBImportFrom", "From", "CBImportFormat", "CBImportSeparator",
                                "CBImportPolygonPointsSameCode", "Create polygon from points have the same code",
-                               "SBImportEntities", "Import", "SBImportDefault"},
+                               "SBImportEntities", "Import", "SBImportDefault", "LabelImportResult"},
                          parent) {
   Refresh();
 }
@@ -94,7 +100,8 @@ void ImportPage::Default() { session_.SBImportDefaultClick(); }
 ExportPage::ExportPage(Session& session, QWidget* parent)
     : ExchangePageWidget(session, session.exportPage,
                          Names{"CBExportTo", "To", "CBExportFormat", "CBExportSeparator", "CBExportSelectedEntities",
-                               "Export only selected entities", "SBExportEntities", "Export", "SBExportDefault"},
+                               "Export only selected entities", "SBExportEntities", "Export", "SBExportDefault",
+                               "LabelExportResult"},
                          parent) {
   Refresh();
 }

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace tavorin {
@@ -32,6 +33,7 @@ class ExchangePageWidget : public QWidget {
     const char* Run;
     QString RunText;
     const char* Default;
+    const char* Result;
   };
   ExchangePageWidget(Session& session, ExchangePage& page, const Names& names, QWidget* parent);
   virtual void Run() = 0;
@@ -45,6 +47,7 @@ class ExchangePageWidget : public QWidget {
   QComboBox* format_ = nullptr;
   QComboBox* separator_ = nullptr;
   QCheckBox* option_ = nullptr;
+  QLabel* result_ = nullptr;
 };
 
 class ImportPage : public ExchangePageWidget {

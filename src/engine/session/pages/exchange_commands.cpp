@@ -66,17 +66,17 @@ bool Session::ImportFile(const FormatRow& row, const std::string& file, const Ex
   }
   if (report.Cancelled) {
     Say(ImportCanceledLine(report));
-    return false;
-  }
-  if (report.Count > 0) {
+  } else if (report.Count > 0) {
     AfterImport(row, report);
   } else {
     // The page deselected everything before reading: show it.
     RedrawDrawing(false);
     UpdateProperties();
   }
-  for (const std::string& line : report.Messages) Say(line);
-  return report.Count > 0;
+  if (!report.Cancelled)
+    for (const std::string& line : report.Messages) Say(line);
+  ShowImportResult(report);
+  return !report.Cancelled && report.Count > 0;
 }
 
 void Session::AfterImport(const FormatRow& row, const ImportReport& report) {
@@ -103,12 +103,11 @@ void Session::ImportIntoNewDrawing(const FormatRow& row, const std::string& path
     if (work.Progress()) options.Progress = *work.Progress();
     report = ImportForPage(fresh, row, path, options);
   }
-  if (report.Cancelled) {
-    Say(ImportCanceledLine(report));
-    return;
-  }
-  if (report.Count == 0) {
-    for (const std::string& line : report.Messages) Say(line);
+  if (report.Cancelled || report.Count == 0) {
+    if (report.Cancelled) Say(ImportCanceledLine(report));
+    else
+      for (const std::string& line : report.Messages) Say(line);
+    ShowImportResult(report);
     return;
   }
   StartNewDrawing();
@@ -117,6 +116,13 @@ void Session::ImportIntoNewDrawing(const FormatRow& row, const std::string& path
   ui_.RefreshDrawingWidgets();
   AfterImport(row, report);
   for (const std::string& line : report.Messages) Say(line);
+  ShowImportResult(report);
+}
+
+void Session::ShowImportResult(const ImportReport& report) {
+  importPage.SetResult(report.Cancelled ? ImportCanceledLine(report)
+                                        : (report.Messages.empty() ? std::string() : report.Messages.back()));
+  ui_.RefreshExchangePages();
 }
 
 ExchangeOptions Session::OptionsForExtension(const FormatRow& row) const {
@@ -161,6 +167,8 @@ void Session::SBExportEntitiesClick() {
     result = ExportForPage(drawing, *row, *file, options);
   }
   Say(result.Message);
+  exportPage.SetResult(result.Message);
+  ui_.RefreshExchangePages();
   // A file that could not be written is worth a box, not only a line.
   if (!result.Report.Written && !result.Report.Cancelled) ui_.ShowMessage(result.Message, "Export");
   // The picture writers draw the drawing for their own canvas: draw it again for ours.

@@ -33,6 +33,7 @@ void ExchangePage::Default() {
   separator_ = "space";
   separatorEnabled_ = true;
   option_ = false;
+  result_.clear();
 }
 
 const FormatRow* ExchangePage::Row() const {

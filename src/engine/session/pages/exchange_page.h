@@ -38,6 +38,10 @@ class ExchangePage {
   void SetOption(bool on) { option_ = on; }
   // The "Default" button.
   void Default();
+  // The result line of the page's last run ("Imported  3 entities from  ..."),
+  // shown on the page as well as in the memo behind it.
+  const std::string& Result() const { return result_; }
+  void SetResult(std::string line) { result_ = std::move(line); }
 
   // The row of the current choice (nullptr only for a table without it).
   const FormatRow* Row() const;
@@ -57,6 +61,7 @@ class ExchangePage {
   std::string separator_ = "space";
   bool separatorEnabled_ = true;
   bool option_ = false;
+  std::string result_;
 };
 
 // The Open dialog: drawing files first, then every format a reader takes.
