@@ -21,11 +21,16 @@
 //
 // The data folder is $TAVORIN_BENCH_DATA, else bench-data in the working
 // directory, else the one beside the sources; a missing file skips its case.
+//
+// The progress benchmarks (BM_*ImportProgress) need no data folder: they write
+// a 1M-entity point list and DXF to $TMPDIR once and import each twice per
+// iteration, with and without a progress callback, for the callback's cost.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -520,6 +525,143 @@ void BM_PointsDxfExport(benchmark::State& state) {
       state, "points_", ".csv", ImportCsv,
       [](const Drawing& d, const std::string& out) { return ExportDxf(d, false, out).Count; }, FloorWriteDxf);
 }
+
+// ------------------------------------------------------- progress overhead
+
+// The files of the progress benchmarks, made once: a point list of 1M points
+// with names and codes, and a DXF of 1M entities on 20 layers (points, lines,
+// circles, texts and polylines of 5 vertices in turn), both from the writers.
+struct ProgressFiles {
+  std::string Csv, Dxf;
+  ProgressFiles() : Csv(ScratchFile("progress.csv")), Dxf(ScratchFile("progress.dxf")) {
+    constexpr std::uint32_t n = 1'000'000;
+    Drawing points = NewDrawing();
+    for (std::uint32_t i = 0; i < n; ++i) {
+      TCadPoint p = points.NewPoint();
+      p.Name = std::to_string(100000 + i);
+      p.Code = i % 3 ? "TREE" : "KERB";
+      p.X = 500000 + (i % 1000) * 1.125;
+      p.Y = 4500000 + (i / 1000) * 0.875;
+      p.Z = 100 + (i % 97) * 0.01;
+      points.AddPoint(std::move(p));
+    }
+    ExportPointList(points, false, kCsvLayout, Csv, ',');
+    Drawing mixed = NewDrawing();
+    std::int32_t layers[20];
+    layers[0] = mixed.CurrentLayerId();
+    for (int l = 1; l < 20; ++l) layers[l] = mixed.CadLayers[mixed.AddLayer("layer " + std::to_string(l), "")].Id;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const double x = 500000 + (i % 1000) * 1.125, y = 4500000 + (i / 1000) * 0.875;
+      const std::int32_t layer = layers[i % 20];
+      switch (i % 5) {
+        case 0: {
+          TCadPoint p = mixed.NewPoint();
+          p.LayerId = layer, p.X = x, p.Y = y, p.Z = 100;
+          mixed.AddPoint(std::move(p));
+          break;
+        }
+        case 1: {
+          TCadLine l = mixed.NewLine();
+          l.LayerId = layer, l.Stage = 2, l.X1 = x, l.Y1 = y, l.X2 = x + 3.5, l.Y2 = y + 1.25;
+          mixed.AddLine(std::move(l));
+          break;
+        }
+        case 2: {
+          TCadCircle c = mixed.NewCircle();
+          c.LayerId = layer, c.X = x, c.Y = y, c.Radius = 2.5;
+          mixed.AddCircle(std::move(c));
+          break;
+        }
+        case 3: {
+          TCadText t = mixed.NewText();
+          t.LayerId = layer, t.X = x, t.Y = y, t.Size = 1.5, t.Text = "Station " + std::to_string(i);
+          mixed.AddText(std::move(t));
+          break;
+        }
+        default: {
+          TCadPolygon p = mixed.NewPolygon();
+          p.LayerId = layer;
+          for (int v = 0; v < 5; ++v) p.AddVertex(x + v * 2.0, y + (v % 2) * 1.5, 100);
+          mixed.AddPolygon(std::move(p));
+        }
+      }
+    }
+    ExportDxf(mixed, false, Dxf);
+  }
+  ~ProgressFiles() {
+    std::remove(Csv.c_str());
+    std::remove(Dxf.c_str());
+  }
+};
+
+const ProgressFiles& TheProgressFiles() {
+  static const ProgressFiles files;
+  return files;
+}
+
+// Each iteration imports the file twice into a new drawing, once without a
+// callback and once with one that does what a progress dialog's does (counts
+// the calls, keeps the last figures, answers true), the order alternating so
+// neither run always finds the file cache warmer. The manual time is the run
+// with the callback; plain_s and progress_s are the medians over the
+// iterations, overhead_pct the median of the iterations' progress / plain
+// ratios less one, in percent.
+template <class Import>
+void ImportWithProgress(benchmark::State& state, const std::string& path, Import import) {
+  std::uint64_t calls = 0, lastDone = 0, lastTotal = 0;
+  const ProgressCallback callback = [&](std::uint64_t done, std::uint64_t total) {
+    ++calls;
+    lastDone = done;
+    lastTotal = total;
+    return true;
+  };
+  std::vector<double> plain, withProgress, ratios;
+  std::uint32_t count = 0;
+  bool progressFirst = false;
+  for (auto _ : state) {
+    double times[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      const bool useProgress = (run == 0) == progressFirst;
+      auto drawing = std::make_unique<Drawing>(NewDrawing());
+      const auto t0 = Clock::now();
+      count = import(*drawing, path, useProgress ? &callback : nullptr);
+      times[useProgress] = Seconds(t0);
+      drawing.reset();
+    }
+    progressFirst = !progressFirst;
+    plain.push_back(times[0]);
+    withProgress.push_back(times[1]);
+    ratios.push_back(times[1] / times[0]);
+    state.SetIterationTime(times[1]);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  const double plainMedian = median(plain), progressMedian = median(withProgress);
+  state.counters["entities"] = count;
+  state.counters["plain_s"] = plainMedian;
+  state.counters["progress_s"] = progressMedian;
+  // The two runs of one iteration share the machine's load: the median of
+  // their ratios is the steadier figure on a busy machine.
+  state.counters["overhead_pct"] = (median(ratios) - 1) * 100;
+  state.counters["calls_per_import"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  state.counters["reached_total"] = lastDone == lastTotal && lastTotal > 0 ? 1 : 0;
+}
+
+void BM_CsvImportProgress(benchmark::State& state) {
+  ImportWithProgress(state, TheProgressFiles().Csv, [](Drawing& d, const std::string& path, const ProgressCallback* p) {
+    return ImportPointList(d, kCsvLayout, ',', path, p).Count;
+  });
+}
+void BM_DxfImportProgress(benchmark::State& state) {
+  ImportWithProgress(state, TheProgressFiles().Dxf, [](Drawing& d, const std::string& path, const ProgressCallback* p) {
+    return ImportDxf(d, path, p).Count;
+  });
+}
+
+BENCHMARK(BM_CsvImportProgress)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfImportProgress)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #define EXCHANGE_BENCHMARK(name)                                                                      \
   BENCHMARK(name)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond) \

@@ -3,7 +3,8 @@
 //   open floor: read the file, split it into lines, convert every numeric line
 //               with std::from_chars, nothing else;
 //   save floor: write the same bytes through one buffered stream.
-// Also reports the memory one point takes in the store.
+// Also reports the memory one point takes in the store, and the cost of a
+// progress callback on opening (BM_OpenDrawingProgress).
 //
 //   io_bench --benchmark_counters_tabular=true
 // The drawings are generated in memory (points with names and codes, lines,
@@ -13,7 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <memory>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +134,55 @@ void BM_OpenDrawing(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(Slurp(path).size()) / 1e6;
 }
 
+// Each iteration opens the file twice into a new drawing, once without a
+// callback and once with one that does what a progress dialog's does (counts
+// the calls, keeps the last figures, answers true), the order alternating.
+// The manual time is the open with the callback; plain_s and progress_s are
+// the medians over the iterations, overhead_pct the median of the
+// iterations' progress / plain ratios less one, in percent.
+void BM_OpenDrawingProgress(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
+  std::uint64_t calls = 0, lastDone = 0, lastTotal = 0;
+  const ProgressCallback callback = [&](std::uint64_t done, std::uint64_t total) {
+    ++calls;
+    lastDone = done;
+    lastTotal = total;
+    return true;
+  };
+  std::vector<double> plain, withProgress, ratios;
+  bool progressFirst = false;
+  for (auto _ : state) {
+    double times[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      const bool useProgress = (run == 0) == progressFirst;
+      auto d = std::make_unique<Drawing>();
+      const auto t0 = Clock::now();
+      DrawingReadReport r = ReadDrawing(path, *d, nullptr, useProgress ? &callback : nullptr);
+      times[useProgress] = std::chrono::duration<double>(Clock::now() - t0).count();
+      benchmark::DoNotOptimize(r.Errors.size());
+      d.reset();
+    }
+    progressFirst = !progressFirst;
+    plain.push_back(times[0]);
+    withProgress.push_back(times[1]);
+    ratios.push_back(times[1] / times[0]);
+    state.SetIterationTime(times[1]);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  const double plainMedian = median(plain), progressMedian = median(withProgress);
+  state.counters["plain_s"] = plainMedian;
+  state.counters["progress_s"] = progressMedian;
+  // The two runs of one iteration share the machine's load: the median of
+  // their ratios is the steadier figure on a busy machine.
+  state.counters["overhead_pct"] = (median(ratios) - 1) * 100;
+  state.counters["calls_per_open"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  state.counters["reached_total"] = lastDone == lastTotal && lastTotal > 0 ? 1 : 0;
+}
+
 // Read the whole file, split into lines, convert every line that starts like a number.
 void BM_OpenFloor(benchmark::State& state) {
   const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
@@ -205,6 +259,7 @@ BENCHMARK(BM_OpenFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_OpenDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDrawingProgress)->Arg(1000000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
