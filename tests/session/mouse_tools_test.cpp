@@ -365,7 +365,7 @@ TEST_F(Mouse, TextPlacementCountsUp) {
   t.Text = "7";
   t.Size = 10;
   session.temp.TempText = t;
-  session.interaction.TextAutoNumbering = true;
+  session.textTab.AutoNumbering = true;
   ClickAt(100, 100);
   ClickAt(200, 100);
   ClickAt(300, 100);

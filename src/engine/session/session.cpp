@@ -143,6 +143,12 @@ void Session::CommandLineEnter(const std::string& text) {
       {"save", [](Session& s) { s.MISaveClick(); }},
       {"saveas", [](Session& s) { s.MISaveAsClick(); }},
       {"info", [](Session& s) { s.InfoCommand(); }},
+      // Typed, `text` is Draw -> Text: the Text tab in front and its Create (the command already started).
+      {"text",
+       [](Session& s) {
+         s.Ui().ShowTextTab();
+         s.BuildTempText();
+       }},
       {"zoomextended",
        [](Session& s) {
          s.StartCommand("zoomextended");
@@ -167,7 +173,7 @@ void Session::CommandLineEnter(const std::string& text) {
       return;
     }
   }
-  static const char* const kWindowActions[] = {"print", "import", "export", "quit", "layer", "load", "text"};
+  static const char* const kWindowActions[] = {"print", "import", "export", "quit", "layer", "load"};
   for (const char* name : kWindowActions)
     if (c == name && RunWindowAction) RunWindowAction(c);
 }
@@ -224,6 +230,7 @@ void Session::InitializeBeforeNew() {
   ownedPath_.clear();
   Caption = UntitledName();
   ui_.SetCaption(Caption);
+  ResetTextPages();
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();
@@ -245,6 +252,7 @@ void Session::InitializeAfterOpen() {
   drawing.EnsureLayer();
   // An opened drawing keeps the tool bar's current properties; the Point tab returns to its defaults.
   PointPropertiesDefault();
+  ResetTextPages();
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();

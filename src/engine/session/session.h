@@ -14,7 +14,9 @@
 
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
+#include "engine/session/edit/labeling.h"
 #include "engine/session/edit/properties_panel.h"
+#include "engine/session/edit/text_tools.h"
 #include "engine/session/interaction/context_menu.h"
 #include "engine/session/interaction/mouse_tools.h"
 #include "engine/session/interaction/spatial_index.h"
@@ -121,6 +123,14 @@ class Session {
   FormatTable formats = FormatTable::Standard();
   ExchangePage importPage{formats, ExchangePage::Side::Import};
   ExchangePage exportPage{formats, ExchangePage::Side::Export};
+  // The Text and Labeling tabs, and the in-place text editor over the canvas.
+  TextTabState textTab;
+  LabelingTabState labelingTab;
+  struct ChangeTextState {
+    bool Shown = false;
+    std::string Text;
+    std::int32_t Left = 0, Top = 0;  // canvas pixels, below and right of the mouse
+  } changeText;
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
   RecordedCanvas feedback;
@@ -388,6 +398,46 @@ class Session {
   bool InLongWork() const { return longWork_; }
   ProgressCallback BeginLongWork(const std::string& what, const std::string& file);
   void EndLongWork();
+
+  // ---- Text tab, text tools and the in-place editor ------------------------------------
+  // Create: starts `text` and builds the text under construction from the tab.
+  void SBTextCreateClick();
+  // Create's second half: the text under construction from the tab (when its
+  // content, size and angle allow one), without starting the command.
+  void BuildTempText();
+  void SBTextDefaultClick();
+  void SBTextClearClick() { textTab.Content.clear(); }
+  // Controls that also change the text under construction at once.
+  void TextFontChanged(const std::string& fontName);
+  void TextSizeChanged(const std::string& sizeText);
+  void TextAngleChanged(double angle);
+  void TextFixedSizeChanged(bool fixed);
+  // The style buttons: 'n' clears, 'B' bold, 'i' italic, 'S' underline, 'U' strike-out.
+  void TextStyleButton(char button);
+  enum class TextTool { Left, Right, MinimumSize, MaximumSize, YSpacing };
+  // A selection tool of the Text menu or tab; redraws when it changed anything.
+  void TextToolClick(TextTool tool);
+  void SBTextCopyPropertiesClick();
+  // Copy mode: the texts a pick or a window selects take the copied properties.
+  void ApplyTextCopyToSelection(bool onlyHovered);
+  // The in-place editor: opened by a double click on a hovered text in select,
+  // Enter applies its text to the hovered text, Esc (or anything else) closes it.
+  void OpenChangeText(std::int32_t editHeight = kChangeTextEditHeight);
+  static constexpr std::int32_t kChangeTextEditHeight = 24;
+  void ChangeTextEnter(const std::string& text);
+  void HideChangeText();
+
+  // ---- Labeling tab --------------------------------------------------------------------
+  void LabelingKindChanged(const std::string& kind);
+  void SBLabelingDefaultClick();
+  // Labels the selected entities of the tab's kind with its type, with the
+  // Text tab's font, size, style, angle and spacing.
+  void SBLabelingAddClick();
+  // A Labeling menu entry: its kind and type, then Add.
+  void LabelingMenuClick(const std::string& kind, const std::string& type);
+  // New and Open: the Text tab's Default with an empty content, the editor
+  // hidden, the Labeling tab's Default.
+  void ResetTextPages();
 
   // ---- Project tab ------------------------------------------------------------------
   struct ProjectForm {

@@ -86,6 +86,12 @@ class UiPort {
   virtual void ShowExportTab() {}
   // The Import or Export page's model changed: show it.
   virtual void RefreshExchangePages() {}
+  // The Text or Labeling tab's model (Session::textTab, labelingTab) changed: show it.
+  virtual void RefreshTextPages() {}
+  // Bring the "Text" tab to the front.
+  virtual void ShowTextTab() {}
+  // The in-place text editor (Session::changeText) opened or closed.
+  virtual void RefreshChangeText() {}
 };
 
 }  // namespace tavorin

@@ -25,6 +25,7 @@ void Session::RefreshIfLayerSelected() {
 }
 
 void Session::PopupMenu1Popup() {
+  HideChangeText();
   ContextMenuState& m = contextMenu;
   const std::string& last = command.LastDrawingCommand;
   if (IsRepeatable(last)) {
@@ -154,7 +155,8 @@ void Session::PopupRepeatCommandClick() {
   const std::string name = contextMenu.RepeatCommand;
   if (name.empty()) return;
   if (name == "text") {
-    if (RunWindowAction) RunWindowAction("text");
+    ui_.ShowTextTab();
+    SBTextCreateClick();
     return;
   }
   command.CommandBusy = false;
@@ -162,6 +164,7 @@ void Session::PopupRepeatCommandClick() {
 }
 
 void Session::EscapeKey() {
+  HideChangeText();
   PopupCancelEntityClick();
   MIDeselectAllClick();
 }

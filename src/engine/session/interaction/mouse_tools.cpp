@@ -155,6 +155,7 @@ void Session::PaintboxMouseDown(MouseButton button, std::int32_t x, std::int32_t
   EnsureCanvasCaches();
   drawing.DrawingModified = true;
   if (button == MouseButton::Middle) {
+    HideChangeText();
     mouse.Panning = true;
     mouse.PanAnchorX = mouse.MouseWorldX;
     mouse.PanAnchorY = mouse.MouseWorldY;
@@ -184,7 +185,8 @@ void Session::PaintboxMouseDown(MouseButton button, std::int32_t x, std::int32_t
   if (c == "area") AreaPress();
   if (c == "select") {
     PointerContext pc = Pointer();
-    if (const std::optional<Grip> g = PickGrip(pc, drawing.SelectionFilter, drawing.CadPlan.Altitude)) {
+    if (const std::optional<Grip> g =
+            PickGrip(pc, drawing.SelectionFilter, drawing.CadPlan.Altitude, !textTab.TextCopyMode)) {
       in.GripX = g->X;
       in.GripY = g->Y;
       in.GripZ = g->Z;
@@ -270,8 +272,13 @@ void Session::TextPress() {
   if (!temp.TempText) return;
   AddEntityFromCommand("text");
   RefreshIfLayerSelected();
-  if (interaction.TextAutoNumbering)
-    if (const std::optional<long long> n = IntegerOf(temp.TempText->Text)) temp.TempText->Text = std::to_string(*n + 1);
+  if (textTab.AutoNumbering)
+    if (const std::optional<long long> n = IntegerOf(temp.TempText->Text)) {
+      temp.TempText->Text = std::to_string(*n + 1);
+      // The tab shows the next number, so Create goes on counting from it.
+      textTab.Content = temp.TempText->Text;
+      ui_.RefreshTextPages();
+    }
 }
 
 // ---------------------------------------------------------------- release, click, double click
@@ -299,7 +306,11 @@ void Session::PaintboxMouseUp(MouseButton button, std::int32_t, std::int32_t) {
     const WindowSelection r = SelectInWindow(drawing, drawing.SelectionFilter, in.SelectionCorner1.X,
                                              in.SelectionCorner1.Y, in.SelectionCorner2.X, in.SelectionCorner2.Y,
                                              canvas_, context);
-    if (r.Texts) RedrawDrawing();
+    if (r.Texts) {
+      // Texts a window selects in copy mode take the copied properties (which redraws).
+      if (textTab.TextCopyMode) ApplyTextCopyToSelection(false);
+      else RedrawDrawing();
+    }
     Repaint();
     in.SelectionCorner1 = in.SelectionCorner2 = MouseCorner(mouse.MouseCanvasX, mouse.MouseCanvasY);
     UpdateProperties();
@@ -325,6 +336,8 @@ void Session::PaintboxClick() {
   EnsureCanvasCaches();
   drawing.DrawingModified = true;
   if (command.CurrentCommand == "select") {
+    // In copy mode a clicked text takes the copied properties before it is selected.
+    if (textTab.TextCopyMode && TakesPart(drawing.SelectionFilter, IndexKind::Text)) ApplyTextCopyToSelection(true);
     const DrawContext context = canvas_ ? ContextFor(*this, *canvas_) : ContextFor(*this, feedback);
     PickByClick(drawing, drawing.SelectionFilter, interaction.Hover, canvas_, context);
     Repaint();
@@ -334,6 +347,7 @@ void Session::PaintboxClick() {
 void Session::PaintboxDblClick() {
   EnsureCanvasCaches();
   drawing.DrawingModified = true;
+  OpenChangeText();
   const auto lastTwoEqual = [](const TCadPolygon& p) {
     const std::uint32_t n = p.VertexCount;
     return p.VertexX[n - 1] == p.VertexX[n - 2] && p.VertexY[n - 1] == p.VertexY[n - 2] &&
@@ -480,7 +494,7 @@ void Session::DrawMoveFeedback(std::int32_t ex, std::int32_t ey, CursorShape& cu
     // While panning the view changes at every move: scanning beats rebuilding the grid.
     PointerContext pc = Pointer(!mouse.Panning);
     HoverTest(pc, drawing.SelectionFilter, in.Hover, f, ContextFor(*this, f));
-    if (const std::optional<Grip> g = PickGrip(pc, drawing.SelectionFilter, plan.Altitude)) {
+    if (const std::optional<Grip> g = PickGrip(pc, drawing.SelectionFilter, plan.Altitude, !textTab.TextCopyMode)) {
       in.GripX = g->X;
       in.GripY = g->Y;
       in.GripZ = g->Z;

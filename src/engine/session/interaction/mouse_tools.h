@@ -31,8 +31,6 @@ struct InteractionState {
   std::string GripMode;  // "move" or "rotate"
   double GripX = 0, GripY = 0, GripZ = 0;
   HoverState Hover;
-  // The Text tab's "Auto Numbering": each placed copy of an integer text counts up.
-  bool TextAutoNumbering = false;
 };
 
 // The Position tab: the last picked point and the list of picked points.

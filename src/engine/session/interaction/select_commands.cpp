@@ -25,6 +25,7 @@ void Session::MISelectClick() { StartCommand("select"); }
 
 void Session::MIDeselectAllClick() {
   temp.TempArea.reset();
+  textTab.TextCopyMode = false;
   ui_.SetCursor(CursorShape::Hourglass);
   StartCommand("deselect");  // its switch deselects
   Repaint();

@@ -233,7 +233,7 @@ WindowSelection SelectInWindow(Drawing& d, const std::string& filter, double x1,
   return r;
 }
 
-std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, double altitude) {
+std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, double altitude, bool texts) {
   Drawing& d = c.drawing;
   std::optional<Grip> found;
   auto at = [&](double px, double py, double x, double y, double z, const char* mode = "move") {
@@ -274,7 +274,7 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
                at(x, y - r, ci.X, ci.Y + R, ci.Z) || at(x, y + r, ci.X, ci.Y - R, ci.Z);
       }))
     return found;
-  if (TakesPart(filter, IndexKind::Text))
+  if (texts && TakesPart(filter, IndexKind::Text))
     ForEachCandidate(c, IndexKind::Text, d.TextCount(), [&](std::uint32_t s) {
       const TCadText& t = d.CadTexts.Display(s);
       if (!CountsAsSelected(t)) return false;

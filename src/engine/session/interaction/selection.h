@@ -61,7 +61,8 @@ struct Grip {
 };
 // The first near grip of the selected entities of the kinds that take part
 // (points, lines, polygons, circles, texts; stores in order; grips in their
-// order). A text's grips take Z from `altitude`.
-std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, double altitude);
+// order). A text's grips take Z from `altitude`; `texts` false leaves texts
+// out (while copy properties is armed, texts are restyled, not dragged).
+std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, double altitude, bool texts = true);
 
 }  // namespace tavorin
