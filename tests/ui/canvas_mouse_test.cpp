@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <utility>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -213,6 +216,73 @@ TEST_F(CanvasMouse, SelectionFilterFromTheComboAndTheMenu) {
   EXPECT_FALSE(window->Action("mode-lines")->isChecked());
   Trigger("new");
   EXPECT_EQ(combo->currentText(), "all");
+}
+
+}  // namespace
+}  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+TEST_F(CanvasMouse, TextsPlacedEditedInPlaceAndLabelledFromTheMenu) {
+  auto* content = window->findChild<QLineEdit*>("EditText");
+  ASSERT_NE(content, nullptr);
+  window->Tabs()->setCurrentWidget(content->parentWidget()->parentWidget());
+  QTest::keyClicks(content, "120000");
+  window->findChild<QComboBox*>("CBFontSize")->setCurrentText("20");
+  window->findChild<QCheckBox*>("CBTextAutoNumbering")->setChecked(true);
+  window->findChild<QPushButton*>("SBTextCreate")->click();
+  ASSERT_TRUE(S().temp.TempText.has_value());
+  ClickAt(100, 100);
+  ClickAt(300, 100);
+  ASSERT_EQ(S().drawing.TextCount(), 2u);
+  EXPECT_EQ(S().drawing.CadTexts[1].Text, "120000");
+  EXPECT_EQ(S().drawing.CadTexts[2].Text, "120001");
+  EXPECT_EQ(content->text(), "120002");
+  QTest::keyClick(C(), Qt::Key_Escape);
+  EXPECT_FALSE(S().temp.TempText.has_value());
+
+  // A double click on a text (on its middle line, away from its grips) opens
+  // the editor over it; Enter writes the new text.
+  double cx = 0, cy = 0;
+  const auto onFirstText = [&] {
+    const double* k = std::as_const(S().drawing).CadTexts[1].Corners;
+    const double lx = (k[0] + k[6]) / 2, ly = (k[1] + k[7]) / 2, rx = (k[2] + k[4]) / 2, ry = (k[3] + k[5]) / 2;
+    cx = lx + 0.25 * (rx - lx);
+    cy = ly + 0.25 * (ry - ly);
+  };
+  onFirstText();
+  Move(cx, cy);
+  ASSERT_EQ(S().interaction.Hover.HoverKind, "text");
+  DoubleClickAt(cx, cy);
+  auto* panel = window->findChild<QWidget*>("PanelChangeText");
+  auto* edit = window->findChild<QLineEdit*>("EditChangeText");
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_EQ(edit->text(), "120000");
+  edit->setText("Road");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(S().drawing.CadTexts[1].Text, "Road");
+  // Esc leaves it without a change.
+  onFirstText();
+  Move(cx, cy);
+  DoubleClickAt(cx, cy);
+  ASSERT_TRUE(panel->isVisible());
+  edit->setText("Lane");
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(S().drawing.CadTexts[1].Text, "Road");
+
+  // Labeling from the menu: a point's name, on the Labeling tab.
+  TCadPoint p = S().drawing.NewPoint();
+  p.Name = "BM1";
+  p.Selected = 1;
+  S().drawing.AddPoint(p);
+  window->findChild<QAction*>("label-point-Name")->trigger();
+  ASSERT_EQ(S().drawing.TextCount(), 3u);
+  EXPECT_EQ(S().drawing.CadTexts[3].Text, "BM1");
+  EXPECT_EQ(window->findChild<QComboBox*>("CBLabelingType")->currentText(), "Name");
+  EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Labeling");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFrame>
 #include <QMimeData>
 #include <QUrl>
 #include <QComboBox>
@@ -47,6 +48,7 @@
 #include "ui/pages/info_pages.h"
 #include "ui/pages/point_tab.h"
 #include "ui/pages/settings_pages.h"
+#include "ui/pages/text_pages.h"
 
 namespace tavorin {
 
@@ -107,6 +109,21 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
   connect(propertiesPanel_->CloseButton(), &QToolButton::clicked, this, [this] { ShowPropertiesPanel(false); });
 
   BuildTabs();
+  // The in-place text editor: a small panel over the canvas.
+  changeTextPanel_ = new QFrame(canvas_);
+  changeTextPanel_->setObjectName("PanelChangeText");
+  changeTextPanel_->setFrameShape(QFrame::Box);
+  changeTextPanel_->setAutoFillBackground(true);
+  auto* changeLayout = new QHBoxLayout(changeTextPanel_);
+  changeLayout->setContentsMargins(2, 2, 2, 2);
+  changeTextEdit_ = new QLineEdit;
+  changeTextEdit_->setObjectName("EditChangeText");
+  changeTextEdit_->setAccessibleName("Change text");
+  changeTextEdit_->setMinimumWidth(220);
+  changeLayout->addWidget(changeTextEdit_);
+  changeTextPanel_->hide();
+  connect(changeTextEdit_, &QLineEdit::returnPressed, this,
+          [this] { session_.ChangeTextEnter(S(changeTextEdit_->text())); });
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -223,8 +240,13 @@ void MainWindow::BuildActions() {
   MakeAction("distance", "Distance", "distance");
   MakeAction("area", "Area", "area")->setToolTip("Area by points");
   // Text and labeling tabs
-  MakeAction("texttab", "Text tools");
-  MakeAction("labelingtab", "Labeling");
+  // Text tools, on the selected texts
+  MakeAction("textleft", "Left");
+  MakeAction("textright", "Right");
+  MakeAction("textminsize", "Minimum Size");
+  MakeAction("textmaxsize", "Maximum Size");
+  MakeAction("textyspacing", "Y spacing");
+  MakeAction("textcopyproperties", "Copy Properties");
   // Help
   MakeAction("quickhelp", "Quick help", "help");
   MakeAction("about", "About");
@@ -255,8 +277,22 @@ void MainWindow::BuildMenus() {
   add(bar->addMenu("Draw"), {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
   add(bar->addMenu("Modify"), {"delete", "restor", "move", "scale", "rotate", "explode"});
   add(bar->addMenu("Info"), {"position", "distance", "area"});
-  add(bar->addMenu("Text"), {"texttab"});
-  add(bar->addMenu("Labeling"), {"labelingtab"});
+  add(bar->addMenu("Text"), {"textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
+                             "textcopyproperties"});
+  // One submenu per kind, its entries the kind's label types.
+  QMenu* labeling = bar->addMenu("Labeling");
+  labeling->setObjectName("MenuLabeling");
+  for (const char* kind : kLabelKinds) {
+    QMenu* sub = labeling->addMenu(kind);
+    for (const std::string& type : LabelTypes(kind)) {
+      QAction* a = sub->addAction(Q(type));
+      a->setObjectName(QString("label-%1-%2").arg(QString(kind).toLower(), Q(type)));
+      connect(a, &QAction::triggered, this, [this, kind, type] {
+        tabs_->setCurrentWidget(labelingPage_);
+        session_.LabelingMenuClick(kind, type);
+      });
+    }
+  }
   add(bar->addMenu("Help"), {"quickhelp", "about"});
 }
 
@@ -406,8 +442,10 @@ void MainWindow::BuildTabs() {
   tabs_->addTab(projectPage_, "Project");
   tabs_->addTab(PendingPage("Named views of the drawing"), "Bookmarks");
   tabs_->addTab(pointTab_, "Point");
-  tabs_->addTab(PendingPage("Creating and editing texts"), "Text");
-  tabs_->addTab(PendingPage("Labels generated from the entities"), "Labeling");
+  textPage_ = new TextPage(session_);
+  labelingPage_ = new LabelingPage(session_);
+  tabs_->addTab(textPage_, "Text");
+  tabs_->addTab(labelingPage_, "Labeling");
 }
 
 void MainWindow::WireActions() {
@@ -420,6 +458,17 @@ void MainWindow::WireActions() {
   on("saveas", [this] { session_.MISaveAsClick(); });
   on("quit", [this] { close(); });
   on("import", [this] { ShowImportTab(); });
+  on("text", [this] {
+    ShowTextTab();
+    session_.SBTextCreateClick();
+  });
+  using Tool = Session::TextTool;
+  on("textleft", [this] { session_.TextToolClick(Tool::Left); });
+  on("textright", [this] { session_.TextToolClick(Tool::Right); });
+  on("textminsize", [this] { session_.TextToolClick(Tool::MinimumSize); });
+  on("textmaxsize", [this] { session_.TextToolClick(Tool::MaximumSize); });
+  on("textyspacing", [this] { session_.TextToolClick(Tool::YSpacing); });
+  on("textcopyproperties", [this] { session_.SBTextCopyPropertiesClick(); });
   on("export", [this] { ShowExportTab(); });
   on("info", [this] { session_.InfoCommand(); });
   on("load", [this] { LoadScriptCommand(session_); });
@@ -480,7 +529,9 @@ void MainWindow::WireActions() {
                        "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
   });
   // Entries whose commands come with later versions stay visible and disabled.
-  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "select", "zoomextended",
+  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "text",
+                               "textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
+                               "textcopyproperties", "select", "zoomextended",
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
                                "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
                                "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
@@ -508,6 +559,10 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
   }
   if (key->key() == Qt::Key_F7) {
     orthoButton_->click();
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape && watched == changeTextEdit_) {
+    session_.HideChangeText();
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
@@ -768,6 +823,32 @@ void MainWindow::ShowImportTab() { tabs_->setCurrentWidget(importPage_); }
 
 void MainWindow::ShowExportTab() { tabs_->setCurrentWidget(exportPage_); }
 
+void MainWindow::ShowTextTab() { tabs_->setCurrentWidget(textPage_); }
+
+void MainWindow::RefreshTextPages() {
+  textPage_->Refresh();
+  labelingPage_->Refresh();
+}
+
+// The in-place editor floats over the canvas where the session placed it.
+void MainWindow::RefreshChangeText() {
+  const Session::ChangeTextState& c = session_.changeText;
+  if (!c.Shown) {
+    changeTextEdit_->clear();
+    changeTextPanel_->hide();
+    return;
+  }
+  changeTextEdit_->setText(Q(c.Text));
+  changeTextPanel_->adjustSize();
+  const int x = std::clamp(c.Left, 0, std::max(0, canvas_->width() - changeTextPanel_->width()));
+  const int y = std::clamp(c.Top, 0, std::max(0, canvas_->height() - changeTextPanel_->height()));
+  changeTextPanel_->move(x, y);
+  changeTextPanel_->show();
+  changeTextPanel_->raise();
+  changeTextEdit_->setFocus();
+  changeTextEdit_->selectAll();
+}
+
 void MainWindow::RefreshExchangePages() {
   importPage_->Refresh();
   exportPage_->Refresh();
@@ -781,6 +862,10 @@ ProgressCallback MainWindow::BeginProgress(const std::string& what, const std::s
 void MainWindow::EndProgress() { progress_.End(); }
 
 void MainWindow::FocusCommandLine() {
+  if (changeTextPanel_->isVisible()) {
+    if (!changeTextEdit_->hasFocus()) changeTextEdit_->setFocus();
+    return;
+  }
   QLineEdit* edit = commandPage_->Edit();
   if (edit->isEnabled() && edit->isVisible() && !edit->hasFocus()) edit->setFocus();
 }

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QDockWidget;
 class QDoubleSpinBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -41,6 +42,8 @@ class PositionPage;
 class ProjectPage;
 class PropertiesPanel;
 class SnapPage;
+class TextPage;
+class LabelingPage;
 
 class MainWindow : public QMainWindow, public UiPort {
   Q_OBJECT
@@ -93,6 +96,9 @@ class MainWindow : public QMainWindow, public UiPort {
   void ShowImportTab() override;
   void ShowExportTab() override;
   void RefreshExchangePages() override;
+  void RefreshTextPages() override;
+  void ShowTextTab() override;
+  void RefreshChangeText() override;
   ProgressReporter& Progress() { return progress_; }
 
   // Files dropped on the window, in order (what a drop event hands over).
@@ -147,6 +153,10 @@ class MainWindow : public QMainWindow, public UiPort {
   PositionPage* positionPage_ = nullptr;
   ProjectPage* projectPage_ = nullptr;
   PointTab* pointTab_ = nullptr;
+  TextPage* textPage_ = nullptr;
+  LabelingPage* labelingPage_ = nullptr;
+  QFrame* changeTextPanel_ = nullptr;
+  QLineEdit* changeTextEdit_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   QAction* popupFinish_ = nullptr;
   QAction* popupClose_ = nullptr;
