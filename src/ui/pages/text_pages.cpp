@@ -55,6 +55,9 @@ TextPage::TextPage(Session& session, QWidget* parent) : QWidget(parent), session
   size_->setEditable(true);
   size_->setToolTip("Text Font Size");
   for (const std::string& item : TextSizeItems()) size_->addItem(Q(item));
+  // A typed size stays as typed: completing "40" to "400.000" would be a trap.
+  size_->setCompleter(nullptr);
+  size_->setInsertPolicy(QComboBox::NoInsert);
   fixed_ = Named(new QCheckBox("Fixed size"), "CBTextSizeFixed", "Fixed size");
   sizeRow->addWidget(size_, 1);
   sizeRow->addWidget(fixed_);
