@@ -537,7 +537,9 @@ TEST(PrinterTest, PrinterOrderPrintableOnlyAndWhiteBecomesBlack) {
   EXPECT_EQ(line.PenState.Width, 1);
   const Call circle = canvas.Calls()[1];
   EXPECT_TRUE(IsBox(circle, CallKind::Ellipse, 5000 - 30, 4000 - 30, 5000 + 30, 4000 + 30));
-  EXPECT_EQ(fx.d.CadTexts[1].PenColor, kBlack);  // replaced in the text itself
+  // The text prints black and keeps its white in the drawing.
+  EXPECT_EQ(canvas.Calls()[2].FontState.FontColor, kBlack);
+  EXPECT_EQ(fx.d.CadTexts[1].PenColor, kWhite);
   EXPECT_EQ(fx.d.CadTexts[1].PrintCorners[0], 7000);
   EXPECT_EQ(fx.d.CadTexts[1].PrintCorners[1], 2000 - 20);
   const Call point = canvas.Calls()[4];

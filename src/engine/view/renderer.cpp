@@ -1041,6 +1041,13 @@ void UpdateTextGeometryOnPrinter(TCadText& text, Canvas& canvas, const PrintCont
 
 void DrawOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context) {
   if (IsDeleted(text) || !IsVisible(text) || !IsPrintable(text)) return;
+  // A white text prints black; the entity keeps its own colour, which the
+  // screen and the file still need.
+  struct RestoreColor {
+    TCadText& t;
+    Color kept;
+    ~RestoreColor() { t.PenColor = kept; }
+  } restore{text, text.PenColor};
   text.PenColor = PrintColor(text.PenColor);
   UpdateTextGeometryOnPrinter(text, canvas, context);
   const std::int32_t* k = text.PrintCorners;

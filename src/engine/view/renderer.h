@@ -149,7 +149,7 @@ void DrawOnPrinter(TCadPoint& point, Canvas& canvas, const PrintContext& context
 void DrawOnPrinter(TCadLine& line, Canvas& canvas, const PrintContext& context);
 void DrawOnPrinter(TCadPolygon& polygon, Canvas& canvas, const PrintContext& context);
 void DrawOnPrinter(TCadCircle& circle, Canvas& canvas, const PrintContext& context);
-// A white PenColor is replaced by black in the text itself.
+// A white text prints black (the entity keeps its colour).
 void DrawOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context);
 // The text box in printer dots (PrintCorners, PrintWidth, PrintHeight).
 void UpdateTextGeometryOnPrinter(TCadText& text, Canvas& canvas, const PrintContext& context);
