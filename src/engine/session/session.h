@@ -15,6 +15,7 @@
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
 #include "engine/session/edit/labeling.h"
+#include "engine/session/edit/layers.h"
 #include "engine/session/edit/properties_panel.h"
 #include "engine/session/edit/text_tools.h"
 #include "engine/session/interaction/context_menu.h"
@@ -131,6 +132,9 @@ class Session {
     std::string Text;
     std::int32_t Left = 0, Top = 0;  // canvas pixels, below and right of the mouse
   } changeText;
+  // The layers manager and the Bookmarks tab.
+  LayerManager layerManager{*this};
+  BookmarksPage bookmarks{*this};
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
   RecordedCanvas feedback;

@@ -31,8 +31,11 @@ void Session::MIDeleteClick() {
 void Session::MIRestorClick() {
   StartCommand("restor");
   if (drawing.LastDeleteGeneration > 0) {
+    const std::uint32_t liveLayers = drawing.ActiveLayerCount();
     drawing.RestoreDeleted();
     drawing.DrawingModified = true;
+    // A layer that came back with its entities joins the layer choice.
+    if (drawing.ActiveLayerCount() != liveLayers) ui_.RefreshDrawingWidgets();
     RedrawDrawing(true);
     UpdateProperties();
   } else {

@@ -85,7 +85,11 @@ void Session::AfterImport(const FormatRow& row, const ImportReport& report) {
   // The view fits what is there now, drawn once.
   tavorin::ZoomExtended(drawing.CadPlan, drawing, CanvasWidth(), CanvasHeight(), Limits());
   RedrawDrawing(true);
-  if (row.CreatesLayers) ui_.RefreshDrawingWidgets();
+  // A reader that creates layers leaves the first live layer current, as the manager does.
+  if (row.CreatesLayers) {
+    RefreshLayerChoice(drawing);
+    ui_.RefreshDrawingWidgets();
+  }
   UpdateProperties();
 }
 
