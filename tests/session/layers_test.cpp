@@ -382,7 +382,7 @@ TEST_F(Layers, DxfLayersAppearInTheManagerAndTheFirstBecomesCurrent) {
 
 class Bookmarks : public SessionTest {
  protected:
-  BookmarksPage& B() { return session.bookmarks; }
+  BookmarksTabState& B() { return session.bookmarks; }
   void ViewAt(double scale, double x, double y) {
     D().CadPlan.ViewScale = scale;
     D().CadPlan.ViewOriginX = x;

@@ -134,7 +134,7 @@ class Session {
   } changeText;
   // The layers manager and the Bookmarks tab.
   LayerManager layerManager{*this};
-  BookmarksPage bookmarks{*this};
+  BookmarksTabState bookmarks{*this};
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
   RecordedCanvas feedback;

@@ -208,6 +208,34 @@ constexpr std::array kIconSources{
     <path d="M6 3.5V18h14.5M3.5 6L6 3.5 8.5 6M18 15.5l2.5 2.5-2.5 2.5" stroke-width="2"/>
     <path d="M6 13.5h4.5V18" stroke-width="1.25"/>)"},
 
+  // The layers manager's list: each switch of a layer as an off and an on picture.
+  IconSource{"layer-visible", R"(
+    <path d="M2 12s3.5-6.5 10-6.5S22 12 22 12s-3.5 6.5-10 6.5S2 12 2 12z" fill="#ffffff"/>
+    <circle cx="12" cy="12" r="3.5" fill="#1c7ed6"/>)"},
+  IconSource{"layer-masked", R"(
+    <path d="M2 12s3.5-6.5 10-6.5S22 12 22 12s-3.5 6.5-10 6.5S2 12 2 12z" fill="#d0d0d0"/>
+    <path d="M4 20L20 4" stroke="#e03131" stroke-width="2.5"/>)"},
+  IconSource{"layer-notselected", R"(
+    <rect x="4.5" y="4.5" width="15" height="15" rx="2" fill="#ffffff"/>)"},
+  IconSource{"layer-selected", R"(
+    <rect x="4.5" y="4.5" width="15" height="15" rx="2" fill="#1c7ed6"/>
+    <path d="M8 12.5l3 3 5.5-6.5" stroke="#ffffff" stroke-width="2.25"/>)"},
+  IconSource{"layer-printable", R"(
+    <path d="M6.5 9.5v-6h11v6" fill="#ffffff"/>
+    <rect x="2.5" y="9.5" width="19" height="8" rx="1.5" fill="#cfcfcf"/>
+    <path d="M6.5 14.5h11v7h-11z" fill="#ffffff"/>)"},
+  IconSource{"layer-notprintable", R"(
+    <path d="M6.5 9.5v-6h11v6" fill="#eeeeee"/>
+    <rect x="2.5" y="9.5" width="19" height="8" rx="1.5" fill="#e6e6e6"/>
+    <path d="M6.5 14.5h11v7h-11z" fill="#eeeeee"/>
+    <path d="M3 21L21 3" stroke="#e03131" stroke-width="2.5"/>)"},
+  IconSource{"layer-dontusez", R"(
+    <path d="M4 5.5h9L4 18.5h9" stroke="#9a9a9a" stroke-width="2.25"/>
+    <path d="M16 16.5h5" stroke="#9a9a9a" stroke-width="2"/>)"},
+  IconSource{"layer-usez", R"(
+    <path d="M4 5.5h9L4 18.5h9" stroke-width="2.25"/>
+    <path d="M18.5 21V8.5M15.5 11.5l3-3 3 3" stroke="#2f9e44" stroke-width="2"/>)"},
+
   // Help and settings.
   IconSource{"help", R"(
     <circle cx="12" cy="12" r="9.5" fill="#ffffff"/>
@@ -297,6 +325,11 @@ QIcon IconFor(const QString& name) {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (app == nullptr) return {};
   return IconCache::Of(*app).Get(*source);
+}
+
+QByteArray IconSvg(const QString& name) {
+  const IconSource* source = FindSource(name);
+  return source == nullptr ? QByteArray() : SvgDocument(source->body);
 }
 
 QStringList IconNames() {

@@ -39,6 +39,8 @@
 #include "ui/app/canvas_widget.h"
 #include "ui/app/icons.h"
 #include "ui/dialogs/error_dialog.h"
+#include "ui/dialogs/layer_dialog.h"
+#include "ui/pages/bookmarks_page.h"
 #include "ui/panels/color_button.h"
 #include "ui/panels/properties_panel.h"
 #include "ui/app/qt_text.h"
@@ -70,18 +72,6 @@ QString QtFilter(const std::string& filter) {
 std::string WithDefaultExtension(QString path, const std::string& extension) {
   if (!extension.empty() && QFileInfo(path).suffix().isEmpty()) path += Q(extension);
   return S(path);
-}
-
-// A tab whose page comes with a later version: it says so and takes no input.
-QWidget* PendingPage(const QString& what) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  auto* label = new QLabel(what + " (not available in this version).");
-  label->setEnabled(false);
-  l->addWidget(label);
-  l->addStretch();
-  w->setEnabled(false);
-  return w;
 }
 
 }  // namespace
@@ -134,6 +124,7 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
   BuildStatusBar();
 
   errorDialog_ = new ErrorDialog(this);
+  layerDialog_ = new LayerDialog(session_, this);
   errorDialog_->ChooseFile = [this]() {
     return ChooseSaveFile(FileDialogRequest{"Save As ..", "Text File|*.txt", ".txt", ""});
   };
@@ -376,7 +367,7 @@ void MainWindow::BuildToolBars() {
   CurrentProperties& p = session_.properties;
   connect(layer, &QComboBox::currentIndexChanged, this, [this, layer](int i) {
     if (refreshing_ || i < 0) return;
-    const std::uint32_t slot = session_.drawing.LayerSlotOfName(S(layer->itemText(i)));
+    const std::uint32_t slot = LiveLayerSlotOfName(session_.drawing, S(layer->itemText(i)));
     if (slot) session_.drawing.CurrentLayer = slot;
   });
   connect(thickness, &QDoubleSpinBox::valueChanged, this, [this, &p](double v) {
@@ -440,7 +431,8 @@ void MainWindow::BuildTabs() {
   tabs_->addTab(snapPage_, "Snap");
   tabs_->addTab(positionPage_, "Position");
   tabs_->addTab(projectPage_, "Project");
-  tabs_->addTab(PendingPage("Named views of the drawing"), "Bookmarks");
+  bookmarksPage_ = new BookmarksPage(session_);
+  tabs_->addTab(bookmarksPage_, "Bookmarks");
   tabs_->addTab(pointTab_, "Point");
   textPage_ = new TextPage(session_);
   labelingPage_ = new LabelingPage(session_);
@@ -458,6 +450,7 @@ void MainWindow::WireActions() {
   on("saveas", [this] { session_.MISaveAsClick(); });
   on("quit", [this] { close(); });
   on("import", [this] { ShowImportTab(); });
+  on("layer", [this] { layerDialog_->Run(); });
   on("text", [this] {
     ShowTextTab();
     session_.SBTextCreateClick();
@@ -538,7 +531,7 @@ void MainWindow::WireActions() {
                                "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
                                "pan", "zoomin", "zoomout", "zoomwindow", "position", "distance", "area",
                                "mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles",
-                               "mode-texts"};
+                               "mode-texts", "layer"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }
@@ -794,6 +787,7 @@ void MainWindow::RefreshDrawingWidgets() {
       if (s == d.CurrentLayer) layers->setCurrentIndex(layers->count() - 1);
     }
   }
+  bookmarksPage_->Refresh();
   // The current drawing properties on the tool bar and the Point tab.
   const CurrentProperties& p = session_.properties;
   toolThickness_->setValue(p.CurrentThickness);

@@ -32,6 +32,7 @@ namespace tavorin {
 
 class CanvasWidget;
 class ColorButton;
+class BookmarksPage;
 class CommandPage;
 class ErrorDialog;
 class ExportPage;
@@ -44,6 +45,7 @@ class PropertiesPanel;
 class SnapPage;
 class TextPage;
 class LabelingPage;
+class LayerDialog;
 
 class MainWindow : public QMainWindow, public UiPort {
   Q_OBJECT
@@ -182,6 +184,8 @@ class MainWindow : public QMainWindow, public UiPort {
   QList<QToolBar*> toolBars_;
   QTimer autoSaveTimer_;
   ErrorDialog* errorDialog_ = nullptr;
+  LayerDialog* layerDialog_ = nullptr;
+  BookmarksPage* bookmarksPage_ = nullptr;
   DialogScript script_;
   ProgressReporter progress_{this};
 

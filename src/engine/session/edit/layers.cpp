@@ -237,9 +237,9 @@ void LayerManager::Closed() {
 
 // ---------------------------------------------------------------- bookmarks
 
-std::vector<std::string> BookmarksPage::List() const { return RefreshBookmarkList(session_.drawing); }
+std::vector<std::string> BookmarksTabState::List() const { return RefreshBookmarkList(session_.drawing); }
 
-bool BookmarksPage::SBAddBookmarkClick() {
+bool BookmarksTabState::SBAddBookmarkClick() {
   Drawing& d = session_.drawing;
   d.DrawingModified = true;
   const std::string text = Name;
@@ -259,7 +259,7 @@ bool BookmarksPage::SBAddBookmarkClick() {
   return true;
 }
 
-void BookmarksPage::SBDeleteBookmarkClick() {
+void BookmarksTabState::SBDeleteBookmarkClick() {
   Drawing& d = session_.drawing;
   d.DrawingModified = true;
   const std::string name = SelectedEntry;
@@ -273,7 +273,7 @@ void BookmarksPage::SBDeleteBookmarkClick() {
   session_.Ui().RefreshDrawingWidgets();
 }
 
-void BookmarksPage::GoToBookmark() {
+void BookmarksTabState::GoToBookmark() {
   Drawing& d = session_.drawing;
   d.DrawingModified = true;
   const std::string name = SelectedEntry;

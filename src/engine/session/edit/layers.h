@@ -123,9 +123,9 @@ class LayerManager {
 };
 
 // ---- The Bookmarks page --------------------------------------------------------
-class BookmarksPage {
+class BookmarksTabState {
  public:
-  explicit BookmarksPage(Session& session) : session_(session) {}
+  explicit BookmarksTabState(Session& session) : session_(session) {}
 
   // The name field ("EditNameBookmark") and the list's selected entry (empty: none).
   std::string Name;
