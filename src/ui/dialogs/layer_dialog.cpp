@@ -155,7 +155,8 @@ LayerDialog::LayerDialog(Session& session, QWidget* parent)
 }
 
 void LayerDialog::Refresh() {
-  list_->Refresh(kScrollHeight - kListTop);
+  // Fills the scroll box's inside without a scroll bar while the rows fit.
+  list_->Refresh(kScrollHeight - kListTop - 2 * scroll_->frameWidth());
   if (edit_->text() != Q(session_.layerManager.Name)) edit_->setText(Q(session_.layerManager.Name));
 }
 

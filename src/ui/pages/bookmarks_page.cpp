@@ -30,8 +30,10 @@ BookmarksPage::BookmarksPage(Session& session, QWidget* parent) : QWidget(parent
   layout->addWidget(add, 1, 1);
   layout->addWidget(remove, 1, 2);
   layout->addWidget(goTo, 2, 1);
+  list_->setMaximumWidth(360);
+  edit_->setMinimumWidth(220);
   layout->setRowStretch(3, 1);
-  layout->setColumnStretch(0, 1);
+  layout->setColumnStretch(3, 1);
 
   BookmarksTabState& state = session_.bookmarks;
   connect(edit_, &QLineEdit::textChanged, this, [&state](const QString& text) { state.Name = S(text); });
