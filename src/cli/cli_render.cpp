@@ -57,6 +57,25 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+bool ReadDrawingForCommand(const std::string& path, Drawing& drawing) {
+  const DrawingReadReport report = ReadDrawing(path, drawing);
+  if (!report.Opened) {
+    std::fprintf(stderr, "%s\n", report.OpenError.c_str());
+    return false;
+  }
+  if (!report.VersionKnown()) {
+    std::fprintf(stderr, "%s :  %s  Unknown version of drawing file\n", path.c_str(), report.Version.c_str());
+    return false;
+  }
+  if (!report.Errors.empty()) {
+    std::string errors;
+    for (char c : report.Errors)
+      if (c != '\r') errors += c;
+    std::fprintf(stderr, "Errors in %s\n\n%s", path.c_str(), errors.c_str());
+  }
+  return true;
+}
+
 int RunRender(const Args& args) {
   std::string in, out;
   int width = kDefaultWidth, height = kDefaultHeight;
@@ -101,21 +120,7 @@ int RunRender(const Args& args) {
   }
 
   Drawing drawing;
-  const DrawingReadReport report = ReadDrawing(in, drawing);
-  if (!report.Opened) {
-    std::fprintf(stderr, "%s\n", report.OpenError.c_str());
-    return 2;
-  }
-  if (!report.VersionKnown()) {
-    std::fprintf(stderr, "%s :  %s  Unknown version of drawing file\n", in.c_str(), report.Version.c_str());
-    return 2;
-  }
-  if (!report.Errors.empty()) {
-    std::string errors;
-    for (char c : report.Errors)
-      if (c != '\r') errors += c;
-    std::fprintf(stderr, "Errors in %s\n\n%s", in.c_str(), errors.c_str());
-  }
+  if (!ReadDrawingForCommand(in, drawing)) return 2;
   if (zoomExtended) ZoomExtended(drawing.CadPlan, drawing, width, height, ZoomLimits{});
 
   QImage picture = NewDrawingBitmap(width, height);

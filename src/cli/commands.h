@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace tavorin {
+class Drawing;
+}
+
 namespace tavorin::cli {
 
 using Args = std::vector<std::string>;
@@ -13,5 +17,11 @@ int RunInfo(const Args& args);
 int RunConvert(const Args& args);
 int RunRender(const Args& args);
 int RunScript(const Args& args);
+int RunPrint(const Args& args);
+
+// Opens a drawing file for a command: false (with the reason on standard
+// error) when it cannot be read or is of another version; read errors are
+// listed and the drawing is used.
+bool ReadDrawingForCommand(const std::string& path, Drawing& drawing);
 
 }  // namespace tavorin::cli

@@ -16,7 +16,9 @@ void PrintUsage() {
       "  tavorin-cli convert IN OUT [--from FMT] [--to FMT] [--layout \"Name X Y Z Code\"]\n"
       "                             [--separator C] [--selected-only] [--polygons-from-codes]\n"
       "  tavorin-cli render DRAWING OUT.png [--size WxH] [--zoom-extended] [--background NAME]\n"
-      "  tavorin-cli run SCRIPT.tvs [--open IN.tvd] [--save OUT.tvd]\n",
+      "  tavorin-cli run SCRIPT.tvs [--open IN.tvd] [--save OUT.tvd]\n"
+      "  tavorin-cli print DRAWING OUT.pdf [--scale N] [--paper A4|A3|A2|A1|A0] [--landscape]\n"
+      "                                    [--offset X,Y] [--window X1,Y1,X2,Y2] [--copies N]\n",
       stderr);
 }
 
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   if (command == "convert") return tavorin::cli::RunConvert(args);
   if (command == "render") return tavorin::cli::RunRender(args);
   if (command == "run") return tavorin::cli::RunScript(args);
+  if (command == "print") return tavorin::cli::RunPrint(args);
   PrintUsage();
   return 2;
 }

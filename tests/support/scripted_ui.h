@@ -31,6 +31,7 @@ class ScriptedUi : public UiPort {
   ProgressCallback ProgressAnswer;
   std::vector<std::string> ProgressBegun;  // "what|file"
   int ProgressEnds = 0;
+  int PrintDialogsShown = 0;
 
   void AppendComment(const std::string& line) override { Memo.push_back(line); }
   void ClearComments() override { Memo.clear(); }
@@ -59,6 +60,7 @@ class ScriptedUi : public UiPort {
     return ProgressAnswer;
   }
   void EndProgress() override { ++ProgressEnds; }
+  void ShowPrintDialog() override { ++PrintDialogsShown; }
   std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
     if (Inputs.empty()) return std::nullopt;
     auto v = Inputs.front();

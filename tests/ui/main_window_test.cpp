@@ -42,7 +42,7 @@ TEST_F(Window, ShowsTheWholeWindowWithAnUntitledDrawing) {
   EXPECT_EQ(window->findChild<QLabel*>("LabelCommand")->text(), "Command: select");
   EXPECT_EQ(window->findChild<QLabel*>("LabelX")->text(), "X : 0.000");
   // Nothing that does not work yet pretends to.
-  EXPECT_FALSE(window->Action("print")->isEnabled());
+  EXPECT_FALSE(window->Action("quickhelp")->isEnabled());
   EXPECT_TRUE(window->Action("new")->isEnabled());
   // The canvas fills its place.
   EXPECT_GT(window->Canvas()->width(), 800);

@@ -143,6 +143,7 @@ void Session::CommandLineEnter(const std::string& text) {
       {"save", [](Session& s) { s.MISaveClick(); }},
       {"saveas", [](Session& s) { s.MISaveAsClick(); }},
       {"info", [](Session& s) { s.InfoCommand(); }},
+      {"print", [](Session& s) { s.OpenPrintDialog(true); }},
       // Typed, `text` is Draw -> Text: the Text tab in front and its Create (the command already started).
       {"text",
        [](Session& s) {
@@ -173,7 +174,7 @@ void Session::CommandLineEnter(const std::string& text) {
       return;
     }
   }
-  static const char* const kWindowActions[] = {"print", "import", "export", "quit", "layer", "load"};
+  static const char* const kWindowActions[] = {"import", "export", "quit", "layer", "load"};
   for (const char* name : kWindowActions)
     if (c == name && RunWindowAction) RunWindowAction(c);
 }
@@ -231,6 +232,7 @@ void Session::InitializeBeforeNew() {
   Caption = UntitledName();
   ui_.SetCaption(Caption);
   ResetTextPages();
+  print = PrintSettings{};
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();
@@ -253,6 +255,7 @@ void Session::InitializeAfterOpen() {
   // An opened drawing keeps the tool bar's current properties; the Point tab returns to its defaults.
   PointPropertiesDefault();
   ResetTextPages();
+  print = PrintSettings{};
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();
@@ -581,6 +584,42 @@ void Session::ProjectApply(const ProjectForm& form) {
   plan.CoordinatePrecision = static_cast<std::uint8_t>(std::clamp(form.CoordinatePrecision, 0, 16));
   plan.AnglePrecision = static_cast<std::uint8_t>(std::clamp(form.AnglePrecision, 0, 16));
   ui_.RefreshDrawingWidgets();
+}
+
+// ---------------------------------------------------------------- printing
+
+void Session::OpenPrintDialog(bool started) {
+  if (!started) StartCommand("print");
+  printDialog.Scale = "1000";
+  printDialog.OffsetX = printDialog.OffsetY = 0;
+  print.PrintOffsetX = print.PrintOffsetY = 0;
+  const int decimals = drawing.CadPlan.CoordinatePrecision;
+  printDialog.FromX = FormatFixed(print.PlotFromX, decimals);
+  printDialog.FromY = FormatFixed(print.PlotFromY, decimals);
+  printDialog.ToX = FormatFixed(print.PlotToX, decimals);
+  printDialog.ToY = FormatFixed(print.PlotToY, decimals);
+  ui_.ShowPrintDialog();
+}
+
+void Session::PrintWindowClick() {
+  command.CurrentCommand = "print:window";
+  ui_.SetCommandLabel("Command: print:window");
+  ui_.SetCursor(CommandCursor());
+}
+
+bool Session::SBPrintClick() {
+  const std::vector<std::string> messages = ApplyPrintDialog(printDialog, print);
+  for (const std::string& m : messages) ui_.ShowMessage(m, "Print");
+  return messages.empty();
+}
+
+void Session::PrintDone(const std::string& target, const std::string& error) {
+  if (error.empty()) Say("print : the drawing is printed on  " + target);
+  else {
+    Say("print : the drawing is not printed");
+    ui_.ShowMessage(error, "Print");
+  }
+  StartCommand("select");
 }
 
 }  // namespace tavorin

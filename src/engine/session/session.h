@@ -22,6 +22,7 @@
 #include "engine/session/interaction/mouse_tools.h"
 #include "engine/session/interaction/spatial_index.h"
 #include "engine/session/pages/exchange_page.h"
+#include "engine/session/pages/print_page.h"
 #include "engine/session/ui_port.h"
 #include "engine/view/canvas.h"
 #include "engine/view/recorded_canvas.h"
@@ -125,6 +126,9 @@ class Session {
   ExchangePage importPage{formats, ExchangePage::Side::Import};
   ExchangePage exportPage{formats, ExchangePage::Side::Export};
   // The Text and Labeling tabs, and the in-place text editor over the canvas.
+  // The map sheet of the next print and what the Print dialog shows.
+  PrintSettings print;
+  PrintDialogState printDialog;
   TextTabState textTab;
   LabelingTabState labelingTab;
   struct ChangeTextState {
@@ -430,6 +434,19 @@ class Session {
   static constexpr std::int32_t kChangeTextEditHeight = 24;
   void ChangeTextEnter(const std::string& text);
   void HideChangeText();
+
+  // ---- Printing ------------------------------------------------------------------------
+  // File -> Print, its tool button, Ctrl+P and the typed print: the dialog with
+  // the scale 1000, no offsets and the plot area of the last print.
+  // `started`: the typed command already switched to print.
+  void OpenPrintDialog(bool started = false);
+  // The dialog's Window: the plot area is dragged on the canvas, then the dialog returns.
+  void PrintWindowClick();
+  // The dialog's Print: checks the fields (a message for each bad one) and
+  // takes them into `print`. True when the sheet may be printed.
+  bool SBPrintClick();
+  // The sheet was printed (or could not be): the memo line, back to select.
+  void PrintDone(const std::string& target, const std::string& error);
 
   // ---- Labeling tab --------------------------------------------------------------------
   void LabelingKindChanged(const std::string& kind);

@@ -90,6 +90,8 @@ class UiPort {
   virtual void RefreshTextPages() {}
   // Bring the "Text" tab to the front.
   virtual void ShowTextTab() {}
+  // Show the Print dialog with Session::printDialog (again, after a Window pick).
+  virtual void ShowPrintDialog() {}
   // The in-place text editor (Session::changeText) opened or closed.
   virtual void RefreshChangeText() {}
 };

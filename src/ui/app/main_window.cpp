@@ -41,6 +41,7 @@
 #include "ui/dialogs/error_dialog.h"
 #include "ui/dialogs/layer_dialog.h"
 #include "ui/pages/bookmarks_page.h"
+#include "ui/dialogs/print_dialog.h"
 #include "ui/panels/color_button.h"
 #include "ui/panels/properties_panel.h"
 #include "ui/app/qt_text.h"
@@ -125,6 +126,7 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
 
   errorDialog_ = new ErrorDialog(this);
   layerDialog_ = new LayerDialog(session_, this);
+  printDialog_ = new PrintDialog(session_, this);
   errorDialog_->ChooseFile = [this]() {
     return ChooseSaveFile(FileDialogRequest{"Save As ..", "Text File|*.txt", ".txt", ""});
   };
@@ -451,6 +453,7 @@ void MainWindow::WireActions() {
   on("quit", [this] { close(); });
   on("import", [this] { ShowImportTab(); });
   on("layer", [this] { layerDialog_->Run(); });
+  on("print", [this] { session_.OpenPrintDialog(); });
   on("text", [this] {
     ShowTextTab();
     session_.SBTextCreateClick();
@@ -522,7 +525,7 @@ void MainWindow::WireActions() {
                        "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
   });
   // Entries whose commands come with later versions stay visible and disabled.
-  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "text",
+  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "text", "print",
                                "textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
                                "textcopyproperties", "select", "zoomextended",
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
@@ -816,6 +819,8 @@ void MainWindow::RefreshPositionTab() { positionPage_->Refresh(); }
 void MainWindow::ShowImportTab() { tabs_->setCurrentWidget(importPage_); }
 
 void MainWindow::ShowExportTab() { tabs_->setCurrentWidget(exportPage_); }
+
+void MainWindow::ShowPrintDialog() { printDialog_->Open(); }
 
 void MainWindow::ShowTextTab() { tabs_->setCurrentWidget(textPage_); }
 

@@ -35,6 +35,7 @@ class ColorButton;
 class BookmarksPage;
 class CommandPage;
 class ErrorDialog;
+class PrintDialog;
 class ExportPage;
 class ImportPage;
 class OptionsPage;
@@ -101,6 +102,8 @@ class MainWindow : public QMainWindow, public UiPort {
   void RefreshTextPages() override;
   void ShowTextTab() override;
   void RefreshChangeText() override;
+  void ShowPrintDialog() override;
+  PrintDialog* Print() const { return printDialog_; }
   ProgressReporter& Progress() { return progress_; }
 
   // Files dropped on the window, in order (what a drop event hands over).
@@ -186,6 +189,7 @@ class MainWindow : public QMainWindow, public UiPort {
   ErrorDialog* errorDialog_ = nullptr;
   LayerDialog* layerDialog_ = nullptr;
   BookmarksPage* bookmarksPage_ = nullptr;
+  PrintDialog* printDialog_ = nullptr;
   DialogScript script_;
   ProgressReporter progress_{this};
 

@@ -13,6 +13,7 @@
 
 #include "engine/io/line_io.h"
 #include "engine/model/measure.h"
+#include "engine/model/numbers.h"
 #include "engine/session/session.h"
 
 namespace tavorin {
@@ -325,8 +326,18 @@ void Session::PaintboxMouseUp(MouseButton button, std::int32_t, std::int32_t) {
     Repaint();
     ui_.SetCursor(CommandCursor());
   } else if (c == "print:window" && in.WindowStarted) {
+    // The press corner is the plot area's top-left, the release corner its bottom-right.
     in.WindowStarted = false;
+    feedback.Clear();
+    Repaint();
+    const int decimals = drawing.CadPlan.CoordinatePrecision;
+    printDialog.FromX = FormatFixed(in.ZoomCorner1.X, decimals);
+    printDialog.FromY = FormatFixed(in.ZoomCorner1.Y, decimals);
+    printDialog.ToX = FormatFixed(mouse.MouseWorldX, decimals);
+    printDialog.ToY = FormatFixed(mouse.MouseWorldY, decimals);
     command.CurrentCommand = "print";
+    ui_.SetCommandLabel("Command: print");
+    ui_.ShowPrintDialog();
   }
   if (button == MouseButton::Middle) mouse.Panning = false;
   if (button == MouseButton::Left && command.CurrentCommand == "pan") mouse.Panning = false;
