@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/exchange/dxf/dxf.h"
+#include "engine/io/drawing_file.h"
 #include "exchange/test_files.h"
 
 namespace tavorin {
@@ -96,6 +97,47 @@ TEST(Convert, ExitStatusAndMessages) {
   EXPECT_EQ(Convert(dir.File("one.csv") + " " + dir.File("x.csv") + " --separator ab", &out), 2);
   EXPECT_EQ(Convert(dir.File("one.csv") + " " + dir.File("x.csv") + " --bogus", &out), 2);
   EXPECT_EQ(Convert(dir.File("one.csv") + " " + dir.File("no/such/dir/x.csv"), &out), 2);
+}
+
+}  // namespace
+}  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+int Print(const std::string& arguments, std::string* output = nullptr) {
+  return test::RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(TAVORIN_CLI) + " print " + arguments, output);
+}
+
+TEST(CliPrint, ASheetOfTheDrawingsExtentsAtAFittingScale) {
+  test::ScratchDir dir;
+  Drawing d = test::NewDrawing();
+  TCadLine l = d.NewLine();
+  l.X1 = 1000, l.Y1 = 2000, l.X2 = 1300, l.Y2 = 2150;  // 300 m x 150 m
+  d.AddLine(l);
+  const std::string in = dir.File("site.tvd");
+  ASSERT_TRUE(WriteDrawing(in, d).Ok);
+  std::string out;
+  ASSERT_EQ(Print(in + " " + dir.File("sheet.pdf") + " --paper A3 --landscape", &out), 0) << out;
+  // 306 m on about 41 cm of A3 landscape: 1:1000 is the largest scale of the list that fits.
+  EXPECT_NE(out.find("Printed  1 entities to  " + dir.File("sheet.pdf") + " at 1:1000 on A3 landscape"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(test::ReadBytes(dir.File("sheet.pdf")).substr(0, 5), "%PDF-");
+  if (test::ToolPresent("pdfinfo")) {
+    ASSERT_EQ(test::RunCommand("pdfinfo " + dir.File("sheet.pdf"), &out), 0);
+    EXPECT_NE(out.find("1191 x 842 pts (A3)"), std::string::npos) << out;  // lying: wider than high
+  }
+  ASSERT_EQ(Print(in + " " + dir.File("window.pdf") + " --scale 500 --window 1000,2150,1100,2000 --offset 1,2", &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("at 1:500 on A4 portrait"), std::string::npos) << out;
+
+  EXPECT_EQ(Print(in + " " + dir.File("bad.pdf") + " --scale 0", &out), 2);
+  EXPECT_NE(out.find("Check value of scale"), std::string::npos);
+  EXPECT_EQ(Print(in + " " + dir.File("bad.pdf") + " --paper B5", &out), 2);
+  EXPECT_EQ(Print(dir.File("missing.tvd") + " " + dir.File("bad.pdf"), &out), 2);
+  EXPECT_EQ(Print(in, &out), 2);
 }
 
 }  // namespace
