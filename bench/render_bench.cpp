@@ -16,7 +16,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QVector>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -32,6 +35,8 @@
 #include "engine/view/view_transform.h"
 #include "ui/canvas/image_export.h"
 #include "ui/canvas/qpainter_canvas.h"
+#include "ui/canvas/print_job.h"
+#include "engine/view/print.h"
 
 namespace {
 
@@ -231,8 +236,9 @@ QBrush MakeBrush(const Brush& b) {
 
 // Draws the captured stream with QPainter alone, setting pen, brush and font
 // only when they change.
-void Replay(const CaptureCanvas& cap, QImage& image) {
+void Replay(const CaptureCanvas& cap, QPaintDevice& image, const QRect* clip = nullptr) {
   QPainter p(&image);
+  if (clip) p.setClipRect(*clip);
   std::uint32_t last = UINT32_MAX;
   Pen pen{};
   Brush brush{};
@@ -484,6 +490,69 @@ void BM_MapOnly(benchmark::State& state) {
     d.CadCircles.ForEach([&](TCadCircle& c) { FillCanvasCache(c, m); });
   }
 }
+
+// ---- Printing: the whole drawing as a map sheet on a PDF page -------------------------
+
+// A0 landscape at 1:20000 holds the 16 km x 9 km of the generated drawing.
+PrintSettings WholeSheet() {
+  PrintSettings s;
+  s.PrintScale = 1.0 / 20000;
+  s.PlotFromX = 0, s.PlotFromY = kWorldH, s.PlotToX = kWorldW, s.PlotToY = 0;
+  return s;
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(600);
+  printer->setPageSize(QPageSize(QPageSize::A0));
+  printer->setPageOrientation(QPageLayout::Landscape);
+  printer->setOutputFileName(path);
+  return printer;
+}
+
+// Each iteration prints the sheet with PrintSheet, then replays the same
+// primitives with a bare QPainter loop on the same kind of PDF page; the
+// ratio of the two is the printing's own cost over the painter's.
+void BM_PrintPdfRatio(benchmark::State& state) {
+  Drawing& d = Cached(static_cast<int>(state.range(0)), 20);
+  FullView(d);
+  const double viewScale = d.CadPlan.ViewScale;
+  QTemporaryDir dir;
+  PrintSettings settings = WholeSheet();
+  settings.PrintDpiX = settings.PrintDpiY = 600;
+  CaptureCanvas cap;
+  PrintDrawing(d, cap, settings, viewScale);
+  const PrintClip c = PrintClipRectangle(settings);
+  const QRect clip(c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top);
+  double printSeconds = 0, floorSeconds = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      auto printer = PdfPrinter(dir.filePath("sheet.pdf"));
+      PrintSettings s = WholeSheet();
+      PrintSheet(d, *printer, s, viewScale);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    {
+      auto printer = PdfPrinter(dir.filePath("floor.pdf"));
+      Replay(cap, *printer, &clip);
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+    printSeconds += a;
+    floorSeconds += b;
+    ratios.push_back(a / b);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["print_ms"] = 1000 * printSeconds / static_cast<double>(ratios.size());
+  state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(ratios.size());
+  state.counters["ratio_median"] = ratios[ratios.size() / 2];
+  state.counters["primitives"] = static_cast<double>(cap.prims.size());
+}
+BENCHMARK(BM_PrintPdfRatio)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPdfRatio)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
