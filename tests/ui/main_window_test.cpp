@@ -41,8 +41,8 @@ TEST_F(Window, ShowsTheWholeWindowWithAnUntitledDrawing) {
                                "Point", "Text", "Labeling"}));
   EXPECT_EQ(window->findChild<QLabel*>("LabelCommand")->text(), "Command: select");
   EXPECT_EQ(window->findChild<QLabel*>("LabelX")->text(), "X : 0.000");
-  // Nothing that does not work yet pretends to.
-  EXPECT_FALSE(window->Action("quickhelp")->isEnabled());
+  // Every entry of the menus works, the help too.
+  EXPECT_TRUE(window->Action("quickhelp")->isEnabled());
   EXPECT_TRUE(window->Action("new")->isEnabled());
   // The canvas fills its place.
   EXPECT_GT(window->Canvas()->width(), 800);

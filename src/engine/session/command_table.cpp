@@ -61,4 +61,6 @@ const CommandRow* FindCommand(std::string_view typed) {
   return nullptr;
 }
 
+std::span<const CommandRow> AllCommands() { return kCommands; }
+
 }  // namespace tavorin

@@ -3,6 +3,7 @@
 // what the command does to the busy flag, and whether the context menu offers
 // to repeat it.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ struct CommandRow {
 
 // The row that accepts `typed` exactly, or nullptr.
 const CommandRow* FindCommand(std::string_view typed);
+// Every row, in table order.
+std::span<const CommandRow> AllCommands();
 
 }  // namespace tavorin

@@ -40,6 +40,7 @@
 #include "ui/app/icons.h"
 #include "ui/dialogs/error_dialog.h"
 #include "ui/dialogs/layer_dialog.h"
+#include "ui/dialogs/help_dialog.h"
 #include "ui/pages/bookmarks_page.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/panels/color_button.h"
@@ -520,10 +521,9 @@ void MainWindow::WireActions() {
   on("scale", [this] { session_.MIScaleClick(); });
   on("rotate", [this] { session_.MIRotateClick(); });
   on("propertiesdefault", [this] { session_.ToolBarPropertiesDefault(); });
-  on("about", [this] {
-    QMessageBox::about(this, "About Tavorin",
-                       "Tavorin 0.3\nA 2D CAD program for land surveyors and civil engineers.");
-  });
+  auto* quickHelp = new HelpDialog(this);
+  on("quickhelp", [quickHelp] { quickHelp->Run(); });
+  on("about", [this] { ShowMessage(AboutText(), "About Tavorin"); });
   // Entries whose commands come with later versions stay visible and disabled.
   const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "text", "print",
                                "textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
@@ -534,7 +534,7 @@ void MainWindow::WireActions() {
                                "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
                                "pan", "zoomin", "zoomout", "zoomwindow", "position", "distance", "area",
                                "mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles",
-                               "mode-texts", "layer"};
+                               "mode-texts", "layer", "quickhelp"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }

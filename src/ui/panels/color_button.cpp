@@ -1,8 +1,9 @@
 #include "ui/panels/color_button.h"
 
-#include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
+
+#include "ui/dialogs/palette_dialog.h"
 
 namespace tavorin {
 
@@ -26,9 +27,10 @@ void ColorButton::SetValue(Color color) {
 }
 
 void ColorButton::Choose() {
-  const QColor chosen = QColorDialog::getColor(ToQColor(color_), this);
-  if (!chosen.isValid()) return;
-  SetValue(FromQColor(chosen));
+  // Only palette colours: every colour chosen here has a DXF colour index.
+  const std::optional<Color> chosen = PaletteDialog::For(this).Run();
+  if (!chosen) return;
+  SetValue(*chosen);
   emit ColorChanged(color_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A button that shows a colour and lets the person choose another.
+// A button that shows a colour and lets the person choose another from the
+// palette dialog.
 
 #include <QPushButton>
 
