@@ -224,7 +224,10 @@ TEST_F(Mouse, AnIntersectionMovesThePressButNotTheBand) {
   session.StartCommand("line");
   ClickAt(100, 100);
   MovePixel(404, 298);
-  const auto band = Shown().Of(CallKind::Line);
+  // The band, without the cross that marks the intersection (in the snap colour).
+  std::vector<test::Call> band;
+  for (const test::Call& c : Shown().Of(CallKind::Line))
+    if (c.PenState.PenColor != session.settings.SnapColor) band.push_back(c);
   ASSERT_EQ(band.size(), 1u);
   EXPECT_EQ(band[0].A[2], 404);
   Click();

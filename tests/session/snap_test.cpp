@@ -246,5 +246,164 @@ TEST_F(Snap, TheIndexAgreesWithAFullScanOnRandomDrawings) {
   EXPECT_GT(grips, 50);
 }
 
+// ---------------------------------------------------------------- the snap mark
+
+class SnapMark : public Snap {
+ protected:
+  static constexpr Color kMark = 0x123456;  // no other feedback uses it
+  void SetUp() override {
+    Snap::SetUp();
+    session.settings.SnapColor = kMark;
+    session.settings.SnapSize = 6;
+  }
+  // The calls of the shown feedback drawn in the mark's colour.
+  std::vector<test::Call> MarkCalls() {
+    test::RecordingCanvas shown;
+    session.feedback.Replay(shown);
+    std::vector<test::Call> marks;
+    for (const test::Call& c : shown.Calls())
+      if (c.PenState.PenColor == kMark && c.Kind != test::CallKind::SetClip && c.Kind != test::CallKind::ClearClip)
+        marks.push_back(c);
+    return marks;
+  }
+};
+
+TEST_F(SnapMark, TheShapeTellsTheKindAtTheSnappedPoint) {
+  using test::CallKind;
+  struct Case {
+    const char* name;
+    std::string modes;
+    std::function<void(Session&)> build;
+    std::int32_t mouseX, mouseY;
+    std::vector<CallKind> shape;
+    std::int32_t centreX, centreY;  // the snapped pixel
+  };
+  auto line = [](double x1, double y1, double x2, double y2) {
+    return [=](Session& s) {
+      TCadLine l = s.drawing.NewLine();
+      l.X1 = x1, l.Y1 = y1, l.X2 = x2, l.Y2 = y2;
+      s.drawing.AddLine(l);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"point", "PEMIC",
+       [](Session& s) {
+         TCadPoint p = s.drawing.NewPoint();
+         p.X = 100, p.Y = 100;
+         s.drawing.AddPoint(p);
+       },
+       104, 503, {CallKind::Rectangle}, 100, 500},
+      {"line end", "PEMIC", line(200, 100, 300, 100), 203, 497, {CallKind::Rectangle}, 200, 500},
+      {"midpoint", "PEMIC", line(200, 200, 300, 200), 255, 396, {CallKind::Polygon}, 250, 400},
+      // The press takes the crossing; the mark shows it, not the cursor.
+      {"intersection", "PEMIC",
+       [=](Session& s) {
+         line(370, 270, 430, 330)(s);
+         line(370, 330, 430, 270)(s);
+       },
+       404, 303, {CallKind::Line, CallKind::Line}, 400, 300},
+      {"centre", "PEMIC",
+       [](Session& s) {
+         TCadCircle c = s.drawing.NewCircle();
+         c.X = 500, c.Y = 100, c.Radius = 50;
+         s.drawing.AddCircle(c);
+       },
+       502, 498, {CallKind::Ellipse}, 500, 500},
+      {"nothing near", "PEMIC", line(200, 100, 300, 100), 600, 300, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The entities of the cases before are gone.
+    Drawing& d = session.drawing;
+    for (std::uint32_t s = 1; s <= d.PointCount(); ++s) d.CadPoints[s].Deleted = 1;
+    for (std::uint32_t s = 1; s <= d.LineCount(); ++s) d.CadLines[s].Deleted = 1;
+    for (std::uint32_t s = 1; s <= d.CircleCount(); ++s) d.CadCircles[s].Deleted = 1;
+    session.feedback.Clear();
+    Modes(c.modes);
+    c.build(session);
+    Redraw();
+    session.StartCommand("point");
+    MovePixel(c.mouseX, c.mouseY);
+    const std::vector<test::Call> marks = MarkCalls();
+    std::vector<CallKind> shape;
+    for (const test::Call& m : marks) shape.push_back(m.Kind);
+    EXPECT_EQ(shape, c.shape);
+    if (marks.empty()) continue;
+    // Hollow, two pixels wide, and centred on the snapped pixel, SnapSize out.
+    for (const test::Call& m : marks) {
+      EXPECT_EQ(m.PenState.Width, 2);
+      if (m.Kind != CallKind::Line) EXPECT_EQ(m.BrushState.Filling, FillClear);
+    }
+    if (c.shape.front() == CallKind::Line) {
+      // The cross: two diagonals through the centre, each from a corner SnapSize
+      // out to one pixel past the opposite corner.
+      const auto past = [](std::int32_t from) { return -from + (from > 0 ? -1 : 1); };
+      for (const test::Call& m : marks) {
+        const std::int32_t dx = m.A[0] - c.centreX, dy = m.A[1] - c.centreY;
+        EXPECT_EQ(std::abs(dx), 6);
+        EXPECT_EQ(std::abs(dy), 6);
+        EXPECT_EQ(m.A[2] - c.centreX, past(dx));
+        EXPECT_EQ(m.A[3] - c.centreY, past(dy));
+      }
+      EXPECT_NE(marks[0].A[1] - c.centreY, marks[1].A[1] - c.centreY) << "the two diagonals differ";
+      continue;
+    }
+    std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const test::Call& m : marks) {
+      if (m.Kind == CallKind::Polygon) {
+        for (const CanvasPoint& p : m.Points) {
+          left = std::min(left, p.X), right = std::max(right, p.X);
+          top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        }
+      } else {
+        left = std::min({left, m.A[0], m.A[2]}), right = std::max({right, m.A[0], m.A[2]});
+        top = std::min({top, m.A[1], m.A[3]}), bottom = std::max({bottom, m.A[1], m.A[3]});
+      }
+    }
+    EXPECT_EQ(left, c.centreX - 6);
+    EXPECT_EQ(top, c.centreY - 6);
+    // Rectangles, ellipses and lines end one pixel past their last one.
+    const std::int32_t past = c.shape.front() == CallKind::Polygon ? 0 : 1;
+    EXPECT_EQ(right, c.centreX + 6 + past);
+    EXPECT_EQ(bottom, c.centreY + 6 + past);
+  }
+}
+
+TEST_F(SnapMark, GoesWithTheNextMoveAndNeverReachesTheBitmap) {
+  Modes("PEMIC");
+  TCadPoint p = session.drawing.NewPoint();
+  p.X = 100, p.Y = 100;
+  session.drawing.AddPoint(p);
+  TCadCircle ci = session.drawing.NewCircle();
+  ci.X = 300, ci.Y = 300, ci.Radius = 40;
+  session.drawing.AddCircle(ci);
+  Redraw();
+  // "point" draws no feedback of its own: the mark alone must come and go.
+  session.StartCommand("point");
+  MovePixel(102, 502);
+  ASSERT_EQ(MarkCalls().size(), 1u);
+  MovePixel(103, 501);
+  EXPECT_EQ(MarkCalls().size(), 1u) << "one mark, not one per move";
+  MovePixel(302, 298);
+  ASSERT_EQ(MarkCalls().size(), 1u);
+  EXPECT_EQ(MarkCalls()[0].Kind, test::CallKind::Ellipse);
+  MovePixel(600, 100);
+  EXPECT_TRUE(MarkCalls().empty());
+  // A line's rubber band stays while the mark follows the snap.
+  session.StartCommand("line");
+  MoveTo(500, 500);
+  Click();
+  MovePixel(101, 499);
+  EXPECT_EQ(MarkCalls().size(), 1u);
+  test::RecordingCanvas shown;
+  session.feedback.Replay(shown);
+  EXPECT_GE(shown.Count(test::CallKind::Line), 1u);
+  // With snap off no mark is drawn, and the drawing bitmap never had one.
+  session.settings.SnapEnabled = "no";
+  MovePixel(102, 502);
+  EXPECT_TRUE(MarkCalls().empty());
+  for (const test::Call& c : canvas.Calls()) EXPECT_NE(c.PenState.PenColor, kMark);
+}
+
 }  // namespace
 }  // namespace tavorin

@@ -57,7 +57,17 @@ class RecordedCanvas : public Canvas {
   void ClearClip() override;
 
   // Forgets the picture (the next paint shows the bitmap alone).
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    ++clears_;
+  }
+  // Takes back the calls from `count` on: a mark drawn last goes alone.
+  void Truncate(std::size_t count) {
+    if (count < items_.size()) items_.resize(count);
+  }
+  // How many times the picture was forgotten, to tell whether a part drawn
+  // earlier is still the one at its place in the list.
+  std::uint64_t Clears() const { return clears_; }
   bool Empty() const { return items_.empty(); }
   const std::vector<Item>& Items() const { return items_; }
   // Draws the picture on `canvas`, in order, starting from a copy-mode pen, a
@@ -70,6 +80,7 @@ class RecordedCanvas : public Canvas {
   Canvas* measuring_ = nullptr;
   Font font_;
   std::vector<Item> items_;
+  std::uint64_t clears_ = 0;
 };
 
 }  // namespace tavorin

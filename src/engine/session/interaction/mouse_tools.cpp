@@ -429,12 +429,34 @@ void Session::PaintboxMouseMove(std::int32_t x, std::int32_t y) {
   mouse.LabelWorldY = mouse.MouseWorldY;
   mouse.LabelWorldZ = mouse.MouseWorldZ;
   CursorShape cursor = CommandCursor();
+  SnapKind snapped = SnapKind::None;
   if (settings.SnapOn() && !mouse.Panning &&
       !IsOneOf(command.CurrentCommand, {"select", "zoomin", "zoomout", "zoomwindow", "zoomextended", "pan"})) {
     PointerContext pc = Pointer();
-    if (RunSnap(pc, settings)) cursor = CursorShape::UpArrow;
+    snapped = RunSnapKind(pc, settings);
+    if (snapped != SnapKind::None) cursor = CursorShape::UpArrow;
   }
+  // The last move's snap mark belongs to that move alone: it goes now, unless
+  // the feedback was cleared (and so redrawn) since.
+  InteractionState& in = interaction;
+  if (in.SnapMarkEnd != 0 && in.SnapMarkClears == feedback.Clears() && feedback.Items().size() == in.SnapMarkEnd)
+    feedback.Truncate(in.SnapMarkBegin);
+  in.SnapMarkBegin = in.SnapMarkEnd = 0;
   DrawMoveFeedback(x, y, cursor);
+  if (snapped != SnapKind::None) {
+    // An intersection moves only the drawing point, so the mark goes where
+    // that point is on the canvas; the other kinds moved the pixel too.
+    std::int32_t mx = mouse.MouseCanvasX, my = mouse.MouseCanvasY;
+    if (snapped == SnapKind::Intersection) {
+      const CanvasMapping m = Mapping();
+      mx = m.WorldToCanvasX(mouse.MouseWorldX);
+      my = m.WorldToCanvasY(mouse.MouseWorldY);
+    }
+    in.SnapMarkBegin = feedback.Items().size();
+    DrawSnapMarker(feedback, snapped, mx, my, settings.SnapSize, settings.SnapColor);
+    in.SnapMarkEnd = feedback.Items().size();
+    in.SnapMarkClears = feedback.Clears();
+  }
   ui_.SetCursor(cursor);
   ui_.Repaint();
 }

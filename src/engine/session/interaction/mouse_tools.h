@@ -3,6 +3,7 @@
 // they span, the distance measurement, the grip being dragged and the hover
 // mark. Everything here is transient and never saved.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct InteractionState {
   std::string GripMode;  // "move" or "rotate"
   double GripX = 0, GripY = 0, GripZ = 0;
   HoverState Hover;
+  // Where the last move's snap mark lies in the feedback list: its calls
+  // [SnapMarkBegin, SnapMarkEnd) while the list has not been cleared since
+  // (SnapMarkClears); SnapMarkEnd 0 when there is none.
+  std::size_t SnapMarkBegin = 0, SnapMarkEnd = 0;
+  std::uint64_t SnapMarkClears = 0;
 };
 
 // The Position tab: the last picked point and the list of picked points.

@@ -1,5 +1,6 @@
 #include "engine/session/interaction/snap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/io/settings_file.h"
@@ -296,14 +297,40 @@ bool SnapToIntersection(PointerContext& c) {
   });
 }
 
-bool RunSnap(PointerContext& c, const Settings& s) {
-  bool hit = false;
-  if (Settings::IsOn(s.SnapPoint) && SnapToPoint(c)) hit = true;
-  if (Settings::IsOn(s.SnapEndline) && SnapToEndpoint(c)) hit = true;
-  if (Settings::IsOn(s.SnapMiddleline) && SnapToMidpoint(c)) hit = true;
-  if (Settings::IsOn(s.SnapIntersection) && SnapToIntersection(c)) hit = true;
-  if (Settings::IsOn(s.SnapCenter) && SnapToCenter(c)) hit = true;
+SnapKind RunSnapKind(PointerContext& c, const Settings& s) {
+  SnapKind hit = SnapKind::None;
+  if (Settings::IsOn(s.SnapPoint) && SnapToPoint(c)) hit = SnapKind::Point;
+  if (Settings::IsOn(s.SnapEndline) && SnapToEndpoint(c)) hit = SnapKind::Endpoint;
+  if (Settings::IsOn(s.SnapMiddleline) && SnapToMidpoint(c)) hit = SnapKind::Midpoint;
+  if (Settings::IsOn(s.SnapIntersection) && SnapToIntersection(c)) hit = SnapKind::Intersection;
+  if (Settings::IsOn(s.SnapCenter) && SnapToCenter(c)) hit = SnapKind::Center;
   return hit;
+}
+
+bool RunSnap(PointerContext& c, const Settings& s) { return RunSnapKind(c, s) != SnapKind::None; }
+
+void DrawSnapMarker(Canvas& canvas, SnapKind kind, std::int32_t x, std::int32_t y, int size, Color color) {
+  if (kind == SnapKind::None) return;
+  const std::int32_t s = std::max(size, 1);
+  // Two pixels wide and hollow, so the mark shows over any line and leaves
+  // the snapped point itself visible.
+  canvas.SetPen(Pen{color, 2, StyleSolid, PenMode::Copy});
+  canvas.SetBrush(Brush{color, FillClear});
+  switch (kind) {
+    case SnapKind::Point:
+    case SnapKind::Endpoint: canvas.Rectangle(x - s, y - s, x + s + 1, y + s + 1); break;
+    case SnapKind::Midpoint: {
+      const CanvasPoint triangle[] = {{x, y - s}, {x + s, y + s}, {x - s, y + s}};
+      canvas.Polygon(triangle);
+      break;
+    }
+    case SnapKind::Intersection:
+      canvas.Line(x - s, y - s, x + s + 1, y + s + 1);
+      canvas.Line(x - s, y + s, x + s + 1, y - s - 1);
+      break;
+    case SnapKind::Center: canvas.Ellipse(x - s, y - s, x + s + 1, y + s + 1); break;
+    case SnapKind::None: break;
+  }
 }
 
 }  // namespace tavorin

@@ -17,6 +17,7 @@
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/drawing.h"
 #include "engine/session/interaction/spatial_index.h"
+#include "engine/view/canvas.h"
 
 namespace tavorin {
 
@@ -86,7 +87,19 @@ bool SnapToMidpoint(PointerContext& c);
 bool SnapToIntersection(PointerContext& c);
 bool SnapToCenter(PointerContext& c);
 
-// The kinds switched on in `settings`, in their order; true when any hit.
+// What a snap held on: the kind that moved the mouse point last decides.
+enum class SnapKind : std::uint8_t { None, Point, Endpoint, Midpoint, Intersection, Center };
+
+// The kinds switched on in `settings`, in their order; the kind that decided,
+// None when no kind hit.
+SnapKind RunSnapKind(PointerContext& c, const Settings& settings);
+// The same, true when any kind hit.
 bool RunSnap(PointerContext& c, const Settings& settings);
+
+// The mark of a snap of `kind` centred on pixel (x, y), reaching `size`
+// pixels from the centre, drawn in `color`: a square for a point or a line
+// end, a triangle for a midpoint, a diagonal cross for an intersection, a
+// circle for a centre. Nothing for None.
+void DrawSnapMarker(Canvas& canvas, SnapKind kind, std::int32_t x, std::int32_t y, int size, Color color);
 
 }  // namespace tavorin
