@@ -403,6 +403,17 @@ TEST_F(SnapMark, GoesWithTheNextMoveAndNeverReachesTheBitmap) {
   MovePixel(102, 502);
   EXPECT_TRUE(MarkCalls().empty());
   for (const test::Call& c : canvas.Calls()) EXPECT_NE(c.PenState.PenColor, kMark);
+  // A white mark on a white background turns black, as white entities do.
+  session.settings.SnapEnabled = "yes";
+  session.settings.BackgroundColor = kWhite;
+  session.settings.SnapColor = kWhite;
+  session.StartCommand("point");
+  MovePixel(102, 502);
+  test::RecordingCanvas onWhite;
+  session.feedback.Replay(onWhite);
+  const auto squares = onWhite.Of(test::CallKind::Rectangle);
+  ASSERT_EQ(squares.size(), 1u);
+  EXPECT_EQ(squares[0].PenState.PenColor, kBlack);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ void LightField(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Base, QColor(244, 244, 244));
   p.setColor(QPalette::Text, Qt::black);
+  p.setColor(QPalette::WindowText, Qt::black);  // the tree's branch arrows
   p.setColor(QPalette::Highlight, Qt::blue);
   p.setColor(QPalette::HighlightedText, Qt::white);
   w->setPalette(p);

@@ -453,7 +453,9 @@ void Session::PaintboxMouseMove(std::int32_t x, std::int32_t y) {
       my = m.WorldToCanvasY(mouse.MouseWorldY);
     }
     in.SnapMarkBegin = feedback.Items().size();
-    DrawSnapMarker(feedback, snapped, mx, my, settings.SnapSize, settings.SnapColor);
+    // A snap colour equal to the background turns as the entities' colours do.
+    DrawSnapMarker(feedback, snapped, mx, my, settings.SnapSize,
+                   ContrastRules(settings.BackgroundColor, settings.SnapColor));
     in.SnapMarkEnd = feedback.Items().size();
     in.SnapMarkClears = feedback.Clears();
   }
