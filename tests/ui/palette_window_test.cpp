@@ -101,6 +101,12 @@ TEST_F(PaletteWindow, EveryColourButtonPicksFromTheOnePalette) {
   EXPECT_EQ(S().properties.CurrentFillColor, ColorFromIndex(30));
   EXPECT_EQ(S().settings.SnapColor, ColorFromIndex(214));
   EXPECT_EQ(window->findChildren<PaletteDialog*>().size(), 1);
+  // Each swatch is named for what it colours.
+  QStringList names;
+  for (const ColorButton* b : window->findChildren<ColorButton*>()) names << b->accessibleName();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Fill color", "Fill color", "Pen color", "Pen color", "Reference color",
+                                "Selection color", "Snap color"}));
 }
 
 TEST_F(PaletteWindow, KeysMoveTheFrameAndEnterPicks) {

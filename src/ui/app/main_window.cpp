@@ -348,7 +348,7 @@ void MainWindow::BuildToolBars() {
   style->setToolTip("Style");
   properties->addWidget(style);
   auto* pen = toolPenColor_ = new ColorButton;
-  pen->setObjectName("ButtonImagePenColor");
+  Named(pen, "ButtonImagePenColor", "Pen color");
   pen->setToolTip("Pen color");
   properties->addWidget(pen);
   auto* fill = toolFill_ = new QComboBox;
@@ -357,7 +357,7 @@ void MainWindow::BuildToolBars() {
   fill->setToolTip("Fill");
   properties->addWidget(fill);
   auto* fillColor = toolFillColor_ = new ColorButton;
-  fillColor->setObjectName("ButtonImageFillColor");
+  Named(fillColor, "ButtonImageFillColor", "Fill color");
   fillColor->setToolTip("Fill color");
   properties->addWidget(fillColor);
   auto* dtm = toolDtm_ = new QComboBox;

@@ -76,9 +76,11 @@ PropertiesPanel::PropertiesPanel(Session& session, QWidget* parent) : QWidget(pa
   style_ = Combo("CBPropertiesStyle", Names(kLineStyleNames, kLineStyleCount));
   penColor_ = new ColorButton;
   penColor_->setObjectName("ButtonImagePropertiesPenColor");
+  penColor_->setAccessibleName("Pen color");
   filling_ = Combo("CBPropertiesFilling", Names(kFillingNames, kFillingCount));
   fillColor_ = new ColorButton;
   fillColor_->setObjectName("ButtonImagePropertiesFillColor");
+  fillColor_->setAccessibleName("Fill color");
   dtm_ = Combo("CBPropertiesDTM", {"Dont use Z", "Use Z"});
   gl->addRow("Layer", layer_);
   gl->addRow("Thickness", thickness_);
