@@ -18,13 +18,27 @@ void PrintUsage() {
       "  tavorin-cli render DRAWING OUT.png [--size WxH] [--zoom-extended] [--background NAME]\n"
       "  tavorin-cli run SCRIPT.tvs [--open IN.tvd] [--save OUT.tvd]\n"
       "  tavorin-cli print DRAWING OUT.pdf [--scale N] [--paper A4|A3|A2|A1|A0] [--landscape]\n"
-      "                                    [--offset X,Y] [--window X1,Y1,X2,Y2] [--copies N]\n",
+      "                                    [--offset X,Y] [--window X1,Y1,X2,Y2] [--copies N]\n"
+      "  tavorin-cli --version\n",
       stderr);
+}
+
+// Batch output is the program's own: Qt's notes about the session it runs in
+// (no runtime folder on a server, say) are not the user's business.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (type == QtWarningMsg && message.startsWith("QStandardPaths:")) return;
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tavorin-cli %s\n", TAVORIN_VERSION);
+    return 0;
+  }
+  qInstallMessageHandler(QuietQtNotes);
   // Text measuring needs a GUI application; without a display it runs off screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);

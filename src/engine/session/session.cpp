@@ -21,6 +21,17 @@ Session::Session(UiPort& ui, std::string folder) : ui_(ui), folder_(std::move(fo
 
 std::string Session::SettingsPath() const { return folder_ + "/" + kSettingsFileName; }
 std::string Session::CopyBufferPath() const { return folder_ + "/" + kCopyBufferFileName; }
+std::string Session::RecentPath() const { return folder_ + "/" + kRecentFileName; }
+
+void Session::RememberRecent(const std::string& file) {
+  recent.Add(file);
+  recent.Save(RecentPath());
+}
+
+void Session::ClearRecentDrawings() {
+  recent.Clear();
+  recent.Save(RecentPath());
+}
 
 RenderOptions Session::Rendering() const { return RenderOptions{settings.BackgroundColor, settings.SelectionColor}; }
 
@@ -206,6 +217,7 @@ std::string Session::LabelZText() const { return "Z: " + FormatCoordinate(drawin
 
 void Session::FormCreate() {
   settings = ReadSettingsFile(SettingsPath());
+  recent.Load(RecentPath());
   ui_.SetAutomaticSaveTimer(settings.AutomaticSave ? settings.AutomaticSaveMinutes : 0);
   ui_.RefreshSettingsWidgets();
   PasteHintShown = SelectHintShown = MoveHintShown = false;
@@ -362,6 +374,7 @@ void Session::OpenDrawingFile(const std::string& path) {
     if (report.Errors.empty()) Say("open : the file is opened without errors");
     InitializeAfterOpen();
     ownedPath_.clear();
+    RememberRecent(path);
   }
 }
 
@@ -382,6 +395,7 @@ bool Session::WriteTo(const std::string& path) {
   }
   ownedPath_ = path;
   drawing.DrawingModified = false;
+  RememberRecent(path);
   return true;
 }
 

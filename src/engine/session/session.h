@@ -14,6 +14,7 @@
 
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
+#include "engine/session/app_folders.h"
 #include "engine/session/edit/labeling.h"
 #include "engine/session/edit/layers.h"
 #include "engine/session/edit/properties_panel.h"
@@ -109,6 +110,13 @@ class Session {
   const std::string& Folder() const { return folder_; }
   std::string SettingsPath() const;
   std::string CopyBufferPath() const;
+  std::string RecentPath() const;
+
+  // File -> Recent drawings: read at start-up, a drawing put first by every
+  // open and save, written at once.
+  RecentDrawings recent;
+  void RememberRecent(const std::string& file);
+  void ClearRecentDrawings();
 
   Drawing drawing;
   Settings settings;

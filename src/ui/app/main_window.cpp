@@ -256,8 +256,25 @@ void MainWindow::BuildMenus() {
   };
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
-  add(bar->addMenu("File"), {"new", "open", "save", "saveas", "-", "print", "-", "import", "export", "-", "load",
-                             "-", "quit"});
+  QMenu* file = bar->addMenu("File");
+  add(file, {"new", "open"});
+  // The last drawings opened or saved, newest first; a file that is gone is shown disabled.
+  QMenu* recent = file->addMenu("Recent drawings");
+  recent->setObjectName("MIRecent");
+  connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+    recent->clear();
+    for (const std::string& path : session_.recent.Items()) {
+      QAction* a = recent->addAction(Q(path));
+      a->setEnabled(QFileInfo::exists(Q(path)));
+      connect(a, &QAction::triggered, this, [this, path] { session_.MIOpenClick(path); });
+    }
+    if (session_.recent.Items().empty()) recent->addAction("(none)")->setEnabled(false);
+    recent->addSeparator();
+    QAction* clear = recent->addAction("Clear list");
+    clear->setObjectName("MIRecentClear");
+    connect(clear, &QAction::triggered, this, [this] { session_.ClearRecentDrawings(); });
+  });
+  add(file, {"save", "saveas", "-", "print", "-", "import", "export", "-", "load", "-", "quit"});
   QMenu* edit = bar->addMenu("Edit");
   add(edit, {"select", "deselect", "selectall"});
   QMenu* byKind = edit->addMenu("Select All By Entities");
