@@ -58,6 +58,11 @@ HelpDialog::HelpDialog(QWidget* parent)
   tree_->setFont(BoldArial(13));
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LightField(tree_);
+  // The selection shows only while the tree has the focus.
+  QPalette treePalette = tree_->palette();
+  treePalette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(244, 244, 244));
+  treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+  tree_->setPalette(treePalette);
   const std::vector<HelpNode>& nodes = HelpTree();
   std::vector<QTreeWidgetItem*> items;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
