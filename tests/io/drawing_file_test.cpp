@@ -279,3 +279,50 @@ TEST(DrawingReader, MissingFileSaysWhy) {
 
 }  // namespace
 }  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// Files that are not drawings are refused by the reader itself, whatever
+// program reads them: an empty file, one byte, a DXF.
+TEST(DrawingReader, AFileWithoutThePlanTagIsNoDrawing) {
+  test::TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"one.tvd", "x"}, {"empty.tvd", ""}, {"site.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"}};
+  for (const auto& [name, text] : cases) {
+    test::WriteAll(dir.File(name), text);
+    Drawing d;
+    const DrawingReadReport r = ReadDrawing(dir.File(name), d);
+    EXPECT_FALSE(r.Opened) << name;
+    EXPECT_NE(r.OpenError.find(dir.File(name)), std::string::npos) << r.OpenError;
+    EXPECT_NE(r.OpenError.find("not a drawing file"), std::string::npos) << r.OpenError;
+  }
+  // With a byte-order mark in front of the tag it is still a drawing.
+  Drawing d;
+  d.AddFirstLayer();
+  ASSERT_TRUE(WriteDrawing(dir.File("good.tvd"), d).Ok);
+  test::WriteAll(dir.File("bom.tvd"), "\xEF\xBB\xBF" + test::ReadAll(dir.File("good.tvd")));
+  Drawing back;
+  EXPECT_TRUE(ReadDrawing(dir.File("bom.tvd"), back).Opened);
+  EXPECT_EQ(back.LayerCount(), 1u);
+}
+
+// A layer id at the top of the range: the next layer still gets an id of its own.
+TEST(DrawingReader, TheLargestLayerIdLeavesRoomForTheNextLayer) {
+  test::TempDir dir;
+  Drawing d;
+  d.AddFirstLayer();
+  TCadLayer top = d.CadLayers[1];
+  top.Id = 2147483647;
+  top.Name = "top";
+  d.AddLayerKeepingId(top);
+  const std::uint32_t slot = d.AddLayer("next", "");
+  ASSERT_NE(slot, 0u);
+  const std::int32_t id = d.CadLayers[slot].Id;
+  EXPECT_GT(id, 0);
+  EXPECT_NE(id, d.CadLayers[1].Id);
+  EXPECT_NE(id, 2147483647);
+}
+
+}  // namespace
+}  // namespace tavorin

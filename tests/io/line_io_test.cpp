@@ -87,3 +87,46 @@ TEST(AtomicTextWriter, FailureKeepsThePreviousFile) {
 
 }  // namespace
 }  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// Lone CRs, CR LF and LF mixed across many small blocks: every line comes out
+// whole (the LF search is kept between lines, so lone-CR files read in linear time).
+TEST(LineReader, MixedLineEndsAcrossBlocks) {
+  test::TempDir dir;
+  std::string text;
+  std::vector<std::string> expected;
+  const char* ends[] = {"\r", "\r\n", "\n", "\r", "\r"};
+  for (int i = 0; i < 400; ++i) {
+    expected.push_back("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x'));
+    text += expected.back() + ends[i % 5];
+  }
+  test::WriteAll(dir.File("mixed.txt"), text);
+  const std::size_t before = LineReader::SetBlockSize(16);
+  LineReader in;
+  ASSERT_TRUE(in.Open(dir.File("mixed.txt")));
+  std::vector<std::string> got;
+  std::string_view line;
+  while (in.Next(line)) got.emplace_back(line);
+  LineReader::SetBlockSize(before);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(LineReader, AFolderIsNoFileAndAReadOnlyTargetIsNotReplaced) {
+  test::TempDir dir;
+  LineReader in;
+  EXPECT_FALSE(in.Open(dir.Path().string()));
+  EXPECT_NE(in.Error().find("Is a directory"), std::string::npos) << in.Error();
+
+  const std::string target = dir.File("kept.txt");
+  test::WriteAll(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  AtomicTextWriter out;
+  EXPECT_FALSE(out.Open(target));
+  EXPECT_NE(out.Error().find("kept.txt"), std::string::npos) << out.Error();
+  EXPECT_EQ(test::ReadAll(target), "old");
+}
+
+}  // namespace
+}  // namespace tavorin

@@ -16,6 +16,8 @@ bool OpenForImport(LineReader& reader, const std::string& file, const ProgressCa
 void EndImport(LineReader& reader, ImportReport& report) {
   reader.FinishProgress();
   report.Cancelled = reader.Cancelled();
+  // A read that broke off says why; what was read before stays.
+  if (!reader.Error().empty()) report.Messages.push_back(reader.Error());
 }
 
 void EndExport(AtomicTextWriter& writer, ProgressTicker& ticker, ExportReport& report) {

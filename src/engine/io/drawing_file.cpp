@@ -494,10 +494,15 @@ DrawingReadReport ReadFrom(LineReader& in, Drawing& d, const CanvasMapping* m) {
   report.Opened = true;
   FieldReader f(in, report.Errors);
   TCadPlan& plan = d.CadPlan;
-  // The first line is taken as the plan tag whatever it holds (a byte-order
-  // mark or another first line is read as if it were the tag).
+  // A drawing starts with its plan tag (after a byte-order mark some editors
+  // add). Anything else (an empty file, a photo, a DXF) is not a drawing: it
+  // is refused, so the drawing on screen is kept and never saved over it.
   std::string_view first;
-  if (!in.Next(first)) {
+  const bool any = in.Next(first);
+  if (any && first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  if (!any || !IsTag(first, "@entityplan", "@ENTITYPLAN")) {
+    report.Opened = false;
+    report.OpenError = "not a drawing file, its first line is not @entityplan";
     d.EnsureLayer();
     return report;
   }
@@ -593,6 +598,12 @@ DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const C
   }
   in.SetProgress(progress);
   DrawingReadReport report = ReadFrom(in, drawing, mapping);
+  if (!report.Opened) report.OpenError = path + " : " + report.OpenError;
+  // A read that broke off (a read error, an endless line) is no drawing to work on.
+  if (report.Opened && !in.Error().empty()) {
+    report.Opened = false;
+    report.OpenError = path + " : " + in.Error();
+  }
   in.FinishProgress();
   // Cancelled at the very first block: the first line was never read.
   report.Cancelled = in.Cancelled();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace tavorin {
@@ -26,8 +27,18 @@ bool LineReader::Open(const std::string& path) {
     error_ = "Can not open the file " + path + " : " + SystemErrorText(errno);
     return false;
   }
+  // A folder opens like a file here but reads as nothing: say what it is.
+  struct stat kind {};
+  if (::fstat(::fileno(file_), &kind) == 0 && S_ISDIR(kind.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    error_ = "Can not open the file " + path + " : " + SystemErrorText(EISDIR);
+    return false;
+  }
+  error_.clear();
   buffer_.resize(blockSize.load());
   begin_ = end_ = 0;
+  ForgetLf();
   eof_ = false;
   cancelled_ = false;
   endReported_ = false;
@@ -45,6 +56,7 @@ void LineReader::OpenText(std::string text) {
   buffer_.assign(text_.begin(), text_.end());
   begin_ = 0;
   end_ = buffer_.size();
+  ForgetLf();
   eof_ = true;
   lineNumber_ = 0;
 }
@@ -60,12 +72,14 @@ bool LineReader::Rewind() {
     buffer_.assign(text_.begin(), text_.end());
     begin_ = 0;
     end_ = buffer_.size();
+    ForgetLf();
     lineNumber_ = 0;
     return true;
   }
   if (!file_) return false;
   if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
   begin_ = end_ = 0;
+  ForgetLf();
   eof_ = false;
   cancelled_ = false;
   endReported_ = false;
@@ -82,11 +96,27 @@ bool LineReader::Fill() {
   if (progress_ && !Report(bytesRead_ - (end_ - begin_), fileSize_)) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    lfScanned_ = lfScanned_ > begin_ ? lfScanned_ - begin_ : 0;
+    lfAt_ = lfAt_ != kNoLf && lfAt_ >= begin_ ? lfAt_ - begin_ : kNoLf;
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == buffer_.size()) {
+    // A line longer than any real file holds (or a device without line
+    // ends) ends the reading with an error instead of exhausting memory.
+    if (buffer_.size() >= kMaxLineLength) {
+      error_ = "A line is longer than " + std::to_string(kMaxLineLength >> 20) + " MB";
+      eof_ = true;
+      return false;
+    }
+    buffer_.resize(buffer_.size() * 2);
+  }
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (got == 0 && std::ferror(file_)) {
+    error_ = "Can not read the file : " + SystemErrorText(errno);
+    eof_ = true;
+    return false;
+  }
   if (got == 0) {
     eof_ = true;
     if (progress_) {
@@ -117,6 +147,20 @@ bool LineReader::Report(std::uint64_t done, std::uint64_t total) {
   return false;
 }
 
+std::size_t LineReader::NextLf() {
+  if (lfAt_ != kNoLf && lfAt_ >= begin_) return lfAt_;
+  const std::size_t from = std::max(begin_, lfScanned_);
+  const void* p = from < end_ ? std::memchr(buffer_.data() + from, '\n', end_ - from) : nullptr;
+  if (p) {
+    lfAt_ = static_cast<std::size_t>(static_cast<const char*>(p) - buffer_.data());
+    lfScanned_ = lfAt_ + 1;
+    return lfAt_;
+  }
+  lfAt_ = kNoLf;
+  lfScanned_ = end_;
+  return end_;
+}
+
 bool LineReader::NextSlow(std::string_view& line) {
   for (;;) {
     const std::size_t n = end_ - begin_;
@@ -125,8 +169,9 @@ bool LineReader::NextSlow(std::string_view& line) {
       continue;
     }
     const char* b = buffer_.data() + begin_;
-    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
-    const std::size_t scan = lf ? static_cast<std::size_t>(lf - b) : n;
+    const std::size_t lfIndex = NextLf();
+    const char* lf = lfIndex < end_ ? buffer_.data() + lfIndex : nullptr;
+    const std::size_t scan = lf ? lfIndex - begin_ : n;
     const char* cr = static_cast<const char*>(std::memchr(b, '\r', scan));
     if (cr) {
       const std::size_t length = static_cast<std::size_t>(cr - b);
@@ -163,6 +208,16 @@ AtomicTextWriter::~AtomicTextWriter() { Abandon(); }
 bool AtomicTextWriter::Open(const std::string& path) {
   Abandon();
   path_ = path;
+  // The new file is renamed over the target, which the folder's rights allow
+  // even when the target itself may not be written: refuse that as writing
+  // the target would be refused (a file without any write bit is read-only
+  // for everyone, the administrator included).
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+      ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+    error_ = "Can not write the file " + path + " : " + SystemErrorText(EACCES);
+    return false;
+  }
   tempPath_ = path + ".tmp~";
   file_ = std::fopen(tempPath_.c_str(), "wb");
   if (!file_) {

@@ -87,11 +87,19 @@ class LineReader {
     return true;
   }
 
+  // Lines may be long, but not without bound.
+  static constexpr std::size_t kMaxLineLength = std::size_t{256} << 20;
   std::FILE* file_ = nullptr;
   bool fromText_ = false;
   bool eof_ = false;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
+  // The next LF at or after begin_ as far as the buffer was searched: lines
+  // ending in a lone CR then search for it once per block, not once per line.
+  std::size_t NextLf();
+  void ForgetLf() { lfAt_ = kNoLf, lfScanned_ = 0; }
+  static constexpr std::size_t kNoLf = static_cast<std::size_t>(-1);
+  std::size_t lfAt_ = kNoLf, lfScanned_ = 0;
   std::uint64_t lineNumber_ = 0;
   std::string error_;
   std::string text_;

@@ -1,6 +1,8 @@
 #include "engine/model/drawing.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 #include <ctime>
 
 namespace tavorin {
@@ -70,8 +72,24 @@ std::uint32_t Drawing::AddLayer(std::string name, std::string description, std::
                                 std::uint8_t deleted, std::uint8_t visible, std::uint8_t selected,
                                 std::uint8_t printable) {
   if (CadLayers.Full()) return 0;
-  std::int32_t id = static_cast<std::int32_t>(LayerCount()) + 1;
-  for (std::uint32_t s = 1; s <= LayerCount(); ++s) id = std::max(id, CadLayers[s].Id + 1);
+  // Above every id in use, in 64 bits so a file's largest id cannot overflow;
+  // when the ids reach the top of the range, the smallest positive id no layer uses.
+  std::int64_t above = std::int64_t{LayerCount()} + 1;
+  for (std::uint32_t s = 1; s <= LayerCount(); ++s) above = std::max(above, std::int64_t{CadLayers[s].Id} + 1);
+  std::int32_t id = 0;
+  if (above <= std::numeric_limits<std::int32_t>::max()) {
+    id = static_cast<std::int32_t>(above);
+  } else {
+    std::vector<std::int32_t> used;
+    for (std::uint32_t s = 1; s <= LayerCount(); ++s)
+      if (CadLayers[s].Id > 0) used.push_back(CadLayers[s].Id);
+    std::sort(used.begin(), used.end());
+    id = 1;
+    for (std::int32_t u : used) {
+      if (u > id) break;
+      if (u == id) ++id;
+    }
+  }
   TCadLayer layer;
   layer.Id = id;
   layer.Name = std::move(name);
