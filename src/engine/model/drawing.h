@@ -196,4 +196,16 @@ class Drawing {
   }
 };
 
+// The layer flags a new entity is born with: Deleted, Visible, Selected and
+// Printable of the current layer (nothing when there is none).
+template <class T>
+void TakeCurrentLayerFlags(T& e, const Drawing& d) {
+  if (!d.CadLayers.Exists(d.CurrentLayer)) return;
+  const TCadLayer& layer = d.CadLayers[d.CurrentLayer];
+  e.Deleted = layer.Deleted;
+  e.Visible = layer.Visible;
+  e.Selected = layer.Selected;
+  e.Printable = layer.Printable;
+}
+
 }  // namespace tavorin

@@ -50,13 +50,7 @@ class Labeler {
     t.FillColor = s_.FillColor;
     t.Filling = s_.Filling;
     t.FixedSize = 0;
-    if (const std::uint32_t layer = d_.CurrentLayer; d_.CadLayers.Exists(layer)) {
-      const TCadLayer& l = d_.CadLayers[layer];
-      t.Deleted = l.Deleted;
-      t.Visible = l.Visible;
-      t.Selected = l.Selected;
-      t.Printable = l.Printable;
-    }
+    TakeCurrentLayerFlags(t, d_);
     if (s_.SelectTexts) t.Selected = 1;
     d_.AddText(std::move(t));
   }

@@ -42,13 +42,7 @@ void Session::BuildTempText() {
     text.FillColor = properties.CurrentFillColor;
     text.Filling = properties.CurrentFillStyle;
     text.FixedSize = t.FixedSize ? 1 : 0;
-    if (drawing.CadLayers.Exists(drawing.CurrentLayer)) {
-      const TCadLayer& layer = drawing.CadLayers[drawing.CurrentLayer];
-      text.Deleted = layer.Deleted;
-      text.Visible = layer.Visible;
-      text.Selected = layer.Selected;
-      text.Printable = layer.Printable;
-    }
+    TakeCurrentLayerFlags(text, drawing);
     temp.TempText = std::move(text);
   }
   ui_.RefreshTextPages();

@@ -25,17 +25,6 @@ std::optional<std::string> KindName(const std::string& kind) {
   return lower;
 }
 
-// The layer flags a new entity is born with.
-template <class T>
-void TakeLayerFlags(T& e, const Drawing& d) {
-  if (!d.CadLayers.Exists(d.CurrentLayer)) return;
-  const TCadLayer& layer = d.CadLayers[d.CurrentLayer];
-  e.Deleted = layer.Deleted;
-  e.Visible = layer.Visible;
-  e.Selected = layer.Selected;
-  e.Printable = layer.Printable;
-}
-
 // A polygon record carries its vertices in vectors that may be longer than
 // VertexCount after RemoveLastVertex; a stored copy holds exactly its vertices.
 TCadPolygon StoredCopy(const TCadPolygon& p) {
@@ -102,7 +91,7 @@ bool Session::AddEntityFromCommand(const std::string& kind) {
     p.Style = cp.CurrentStyle;
     p.PenColor = cp.CurrentPenColor;
     p.UseZ = cp.CurrentUseZ;
-    TakeLayerFlags(p, drawing);
+    TakeCurrentLayerFlags(p, drawing);
     const std::uint32_t slot = drawing.AddPoint(std::move(p));
     if (!slot) return false;
     DrawNew(drawing.CadPoints[slot]);
@@ -123,7 +112,7 @@ bool Session::AddEntityFromCommand(const std::string& kind) {
     l.Style = cp.CurrentStyle;
     l.PenColor = cp.CurrentPenColor;
     l.UseZ = cp.CurrentUseZ;
-    TakeLayerFlags(l, drawing);
+    TakeCurrentLayerFlags(l, drawing);
     const std::uint32_t slot = drawing.AddLine(std::move(l));
     if (!slot) return false;
     DrawNew(drawing.CadLines[slot]);
@@ -219,7 +208,7 @@ void Session::LineStep(InputSource source) {
   next.Thickness = properties.CurrentThickness;
   next.Style = properties.CurrentStyle;
   next.PenColor = properties.CurrentPenColor;
-  TakeLayerFlags(next, drawing);
+  TakeCurrentLayerFlags(next, drawing);
   next.X1 = next.X2 = command.InputX;
   next.Y1 = next.Y2 = command.InputY;
   next.Z1 = next.Z2 = command.InputZ;
@@ -244,7 +233,7 @@ TCadPolygon NewUnderConstruction(const Drawing& d, const CurrentProperties& cp, 
   p.Style = cp.CurrentStyle;
   p.FillColor = cp.CurrentFillColor;
   p.PenColor = cp.CurrentPenColor;
-  TakeLayerFlags(p, d);
+  TakeCurrentLayerFlags(p, d);
   return p;
 }
 }  // namespace
@@ -382,7 +371,7 @@ void Session::CircleStep(InputSource source) {
     c.Style = properties.CurrentStyle;
     c.FillColor = properties.CurrentFillColor;
     c.PenColor = properties.CurrentPenColor;
-    TakeLayerFlags(c, drawing);
+    TakeCurrentLayerFlags(c, drawing);
     temp.TempCircle = c;
     Say(name + " : from " + InputPointText());
     ReArm("circle");
