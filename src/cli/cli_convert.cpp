@@ -143,9 +143,8 @@ int RunConvert(const Args& args) {
 
   Drawing drawing;
   if (from == "tvd") {
-    const DrawingReadReport read = ReadDrawing(c.In, drawing);
-    if (!read.Opened) return Fail(read.OpenError);
-    if (!read.Errors.empty()) std::fputs(read.Errors.c_str(), stderr);
+    // Not a drawing, or one of another version: nothing to convert.
+    if (!ReadDrawingForCommand(c.In, drawing)) return 2;
   } else {
     // A new drawing with its first layer, imported onto as the Import page does.
     drawing.AddFirstLayer();

@@ -140,5 +140,16 @@ TEST(CliPrint, ASheetOfTheDrawingsExtentsAtAFittingScale) {
   EXPECT_EQ(Print(in, &out), 2);
 }
 
+// A drawing file of another version, or a file that is no drawing, converts to nothing.
+TEST(Convert, RefusesWhatIsNotADrawingOfThisVersion) {
+  test::ScratchDir dir;
+  test::WriteBytes(dir.File("one.tvd"), "x");
+  test::WriteBytes(dir.File("world.tvd"), "@entityplan\r\nworld\r\n");
+  std::string out;
+  EXPECT_EQ(Convert(dir.File("one.tvd") + " " + dir.File("out.tvd"), &out), 2) << out;
+  EXPECT_EQ(Convert(dir.File("world.tvd") + " " + dir.File("out.tvd"), &out), 2) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.tvd")));
+}
+
 }  // namespace
 }  // namespace tavorin
