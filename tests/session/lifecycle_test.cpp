@@ -236,3 +236,32 @@ TEST(Commands, SwitchCommandTable) {
 
 }  // namespace
 }  // namespace tavorin
+
+namespace tavorin {
+namespace {
+
+// A drawing opened from a file is saved back to it by the automatic save,
+// and New and Open start with an empty Position tab.
+TEST_F(Lifecycle, OpenedDrawingsAreSavedAutomaticallyAndPositionsCleared) {
+  Drawing d;
+  d.AddFirstLayer();
+  d.AddPoint(d.NewPoint());
+  const std::string path = InDir("site.tvd");
+  ASSERT_TRUE(WriteDrawing(path, d).Ok);
+  session.position.Lines = {"1.000 2.000 0.000"};
+  session.MIOpenClick(path);
+  EXPECT_TRUE(session.position.Lines.empty());
+  session.drawing.AddPoint(session.drawing.NewPoint());
+  session.drawing.DrawingModified = true;
+  session.TimerAutomaticSaveTimer();
+  EXPECT_EQ(ui.LastMemo(), "Automatic save : the drawing is saved in tvd format");
+  Drawing back;
+  ASSERT_TRUE(ReadDrawing(path, back).Opened);
+  EXPECT_EQ(back.PointCount(), 2u);
+  session.position.Lines = {"3.000 4.000 0.000"};
+  session.MINewClick();
+  EXPECT_TRUE(session.position.Lines.empty());
+}
+
+}  // namespace
+}  // namespace tavorin

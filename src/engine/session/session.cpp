@@ -245,6 +245,7 @@ void Session::InitializeBeforeNew() {
   ui_.SetCaption(Caption);
   ResetTextPages();
   print = PrintSettings{};
+  SBPositionClearClick();
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();
@@ -268,6 +269,7 @@ void Session::InitializeAfterOpen() {
   PointPropertiesDefault();
   ResetTextPages();
   print = PrintSettings{};
+  SBPositionClearClick();
   importPage.Default();
   exportPage.Default();
   ui_.RefreshExchangePages();
@@ -373,7 +375,8 @@ void Session::OpenDrawingFile(const std::string& path) {
   } else {
     if (report.Errors.empty()) Say("open : the file is opened without errors");
     InitializeAfterOpen();
-    ownedPath_.clear();
+    // The drawing came from this file: automatic save may write it back.
+    ownedPath_ = path;
     RememberRecent(path);
   }
 }
