@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "memory_figures.h"
+#include "progress_pairs.h"
 #include "engine/exchange/dxf/dxf.h"
 #include "engine/exchange/gsi/gsi.h"
 #include "engine/exchange/point_list/point_list.h"
@@ -599,54 +600,16 @@ const ProgressFiles& TheProgressFiles() {
   return files;
 }
 
-// Each iteration imports the file twice into a new drawing, once without a
-// callback and once with one that does what a progress dialog's does (counts
-// the calls, keeps the last figures, answers true), the order alternating so
-// neither run always finds the file cache warmer. The manual time is the run
-// with the callback; plain_s and progress_s are the medians over the
-// iterations, overhead_pct the median of the iterations' progress / plain
-// ratios less one, in percent.
+// The import's progress cost, paired runs of a new drawing each (see progress_pairs.h).
 template <class Import>
 void ImportWithProgress(benchmark::State& state, const std::string& path, Import import) {
-  std::uint64_t calls = 0, lastDone = 0, lastTotal = 0;
-  const ProgressCallback callback = [&](std::uint64_t done, std::uint64_t total) {
-    ++calls;
-    lastDone = done;
-    lastTotal = total;
-    return true;
-  };
-  std::vector<double> plain, withProgress, ratios;
   std::uint32_t count = 0;
-  bool progressFirst = false;
-  for (auto _ : state) {
-    double times[2] = {0, 0};
-    for (int run = 0; run < 2; ++run) {
-      const bool useProgress = (run == 0) == progressFirst;
-      auto drawing = std::make_unique<Drawing>(NewDrawing());
-      const auto t0 = Clock::now();
-      count = import(*drawing, path, useProgress ? &callback : nullptr);
-      times[useProgress] = Seconds(t0);
-      drawing.reset();
-    }
-    progressFirst = !progressFirst;
-    plain.push_back(times[0]);
-    withProgress.push_back(times[1]);
-    ratios.push_back(times[1] / times[0]);
-    state.SetIterationTime(times[1]);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  const double plainMedian = median(plain), progressMedian = median(withProgress);
+  bench::ProgressPairs(state, "calls_per_import", [&](const ProgressCallback* progress) {
+    auto drawing = std::make_unique<Drawing>(NewDrawing());
+    count = import(*drawing, path, progress);
+    return drawing;
+  });
   state.counters["entities"] = count;
-  state.counters["plain_s"] = plainMedian;
-  state.counters["progress_s"] = progressMedian;
-  // The two runs of one iteration share the machine's load: the median of
-  // their ratios is the steadier figure on a busy machine.
-  state.counters["overhead_pct"] = (median(ratios) - 1) * 100;
-  state.counters["calls_per_import"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
-  state.counters["reached_total"] = lastDone == lastTotal && lastTotal > 0 ? 1 : 0;
 }
 
 void BM_CsvImportProgress(benchmark::State& state) {

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "memory_figures.h"
+#include "progress_pairs.h"
 #include "engine/io/drawing_file.h"
 #include "engine/io/line_io.h"
 
@@ -134,53 +135,15 @@ void BM_OpenDrawing(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(Slurp(path).size()) / 1e6;
 }
 
-// Each iteration opens the file twice into a new drawing, once without a
-// callback and once with one that does what a progress dialog's does (counts
-// the calls, keeps the last figures, answers true), the order alternating.
-// The manual time is the open with the callback; plain_s and progress_s are
-// the medians over the iterations, overhead_pct the median of the
-// iterations' progress / plain ratios less one, in percent.
+// The open's progress cost, paired runs into a new drawing each (see progress_pairs.h).
 void BM_OpenDrawingProgress(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
-  std::uint64_t calls = 0, lastDone = 0, lastTotal = 0;
-  const ProgressCallback callback = [&](std::uint64_t done, std::uint64_t total) {
-    ++calls;
-    lastDone = done;
-    lastTotal = total;
-    return true;
-  };
-  std::vector<double> plain, withProgress, ratios;
-  bool progressFirst = false;
-  for (auto _ : state) {
-    double times[2] = {0, 0};
-    for (int run = 0; run < 2; ++run) {
-      const bool useProgress = (run == 0) == progressFirst;
-      auto d = std::make_unique<Drawing>();
-      const auto t0 = Clock::now();
-      DrawingReadReport r = ReadDrawing(path, *d, nullptr, useProgress ? &callback : nullptr);
-      times[useProgress] = std::chrono::duration<double>(Clock::now() - t0).count();
-      benchmark::DoNotOptimize(r.Errors.size());
-      d.reset();
-    }
-    progressFirst = !progressFirst;
-    plain.push_back(times[0]);
-    withProgress.push_back(times[1]);
-    ratios.push_back(times[1] / times[0]);
-    state.SetIterationTime(times[1]);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  const double plainMedian = median(plain), progressMedian = median(withProgress);
-  state.counters["plain_s"] = plainMedian;
-  state.counters["progress_s"] = progressMedian;
-  // The two runs of one iteration share the machine's load: the median of
-  // their ratios is the steadier figure on a busy machine.
-  state.counters["overhead_pct"] = (median(ratios) - 1) * 100;
-  state.counters["calls_per_open"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
-  state.counters["reached_total"] = lastDone == lastTotal && lastTotal > 0 ? 1 : 0;
+  bench::ProgressPairs(state, "calls_per_open", [&](const ProgressCallback* progress) {
+    auto d = std::make_unique<Drawing>();
+    DrawingReadReport r = ReadDrawing(path, *d, nullptr, progress);
+    benchmark::DoNotOptimize(r.Errors.size());
+    return d;
+  });
 }
 
 // Read the whole file, split into lines, convert every line that starts like a number.
