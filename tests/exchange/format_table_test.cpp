@@ -15,9 +15,12 @@ using Strings = std::vector<std::string>;
 
 TEST(FormatTable, ThePagesLists) {
   const FormatTable table = FormatTable::Standard();
-  EXPECT_EQ(table.ImportFamilies(), (Strings{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA"}));
-  EXPECT_EQ(table.ExportFamilies(),
+  EXPECT_EQ(table.ImportFamilies(), (Strings{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GPX"}));
+  // GeoJSON is offered only to a drawing with a coordinate system.
+  EXPECT_EQ(table.ExportFamilies(false),
             (Strings{"CSV", "TXT", "SVG", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GOOGLE", "IMAGE"}));
+  EXPECT_EQ(table.ExportFamilies(true),
+            (Strings{"CSV", "TXT", "SVG", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GOOGLE", "GEOJSON", "IMAGE"}));
   EXPECT_EQ(table.ImportFormats("CSV").size(), 14u);
   EXPECT_EQ(table.DefaultImportFormat("TXT"), "Name X Y Z Code");
   EXPECT_EQ(table.ImportFormats("AUTODESK"), Strings{"DXF (ascii)"});
@@ -52,6 +55,8 @@ TEST(FormatTable, FiltersAndExtensions) {
       {"gsi8", "LEICA GSI 8|*.gsi", "LEICA GSI 8|*.gsi", ".gsi"},
       {"gsi16", "LEICA GSI 16|*.gsi", "LEICA GSI 16|*.gsi", ".gsi"},
       {"kml", "", "GOOGLE KML 3D POINTS|*.kml", ".kml"},
+      {"geojson", "", "GeoJSON|*.geojson", ".geojson"},
+      {"gpx", "GPS exchange GPX|*.gpx", "", ".gpx"},
       {"bmp", "", "IMAGE BMP|*.bmp", ".bmp"},
       {"xpm", "", "IMAGE Pixmap|*.xpm", ".xpm"},
       {"ico", "", "IMAGE ICON|*.ico", ".ico"},

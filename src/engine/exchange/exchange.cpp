@@ -119,6 +119,31 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
   }
 }
 
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (const std::size_t n = Utf8SequenceLength(text, i)) {
+      out.append(text.substr(i, n));
+      i += n - 1;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out += '"';
+}
+
 void AppendOneLine(std::string& out, std::string_view text) {
   if (text.find_first_of("\r\n") == std::string_view::npos) {
     out.append(text);

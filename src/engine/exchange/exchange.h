@@ -43,6 +43,8 @@ struct ImportReport {
 struct ExportReport {
   // Entities written: the number the Export page reports.
   std::uint32_t Count = 0;
+  // Entities left out because their coordinates could not be transformed.
+  std::uint32_t Skipped = 0;
   // True when the file was written completely; otherwise Error names the file and the reason
   // and the previous file (if any) is untouched.
   bool Written = false;
@@ -108,6 +110,9 @@ inline std::string_view TrimControl(std::string_view text) {
 // Appends the text with & < > " ' replaced by their XML entities, and any
 // other control character but TAB by a blank, so the file stays well-formed.
 void AppendXmlEscaped(std::string& out, std::string_view text);
+// Appends the text as a JSON string with its double quotes: " and \ and
+// control characters escaped, bytes that are no UTF-8 taken as Latin-1.
+void AppendJsonString(std::string& out, std::string_view text);
 // Appends the text with CR and LF replaced by blanks: a line-based file must
 // never get a line break from a value.
 void AppendOneLine(std::string& out, std::string_view text);

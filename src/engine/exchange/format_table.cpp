@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/exchange/dxf/dxf.h"
+#include "engine/exchange/gpx/gpx.h"
 #include "engine/exchange/gsi/gsi.h"
 #include "engine/exchange/sdr33/sdr33.h"
 #include "engine/exchange/svg_kml/svg_kml.h"
@@ -177,7 +178,40 @@ FormatTable FormatTable::Standard() {
     row.ExportFilter = "GOOGLE KML 3D POINTS|*.kml";
     row.FamilyDefault = true;
     row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
-      return ExportKml(d, o.SelectedOnly, f, &o.Progress);
+      return ExportKml(d, o.SelectedOnly, f, &o.Progress, o.System ? &*o.System : nullptr);
+    };
+    rows.push_back(std::move(row));
+  }
+  {
+    FormatRow row;
+    row.Id = "geojson";
+    row.Family = "GEOJSON";
+    row.ExportFormat = "GeoJSON (WGS 84)";
+    row.Extension = ".geojson";
+    row.ExportFilter = "GeoJSON|*.geojson";
+    row.FamilyDefault = true;
+    row.NeedsCoordinateSystem = true;
+    row.Export = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+      if (!o.System) {
+        ExportReport report;
+        report.Error = std::string(kGeoJsonNeedsSystemMessage);
+        return report;
+      }
+      return ExportGeoJson(d, o.SelectedOnly, f, *o.System, o.CircleSegments, &o.Progress);
+    };
+    rows.push_back(std::move(row));
+  }
+  {
+    FormatRow row;
+    row.Id = "gpx";
+    row.Family = "GPX";
+    row.ImportFormat = "GPX (WGS 84)";
+    row.Extension = ".gpx";
+    row.ImportFilter = "GPS exchange GPX|*.gpx";
+    row.FamilyDefault = true;
+    row.NeedsCoordinateSystem = true;
+    row.Import = [](Drawing& d, const std::string& f, const ExchangeOptions& o) {
+      return ImportGpx(d, f, o.System ? &*o.System : nullptr, &o.Progress);
     };
     rows.push_back(std::move(row));
   }
@@ -226,10 +260,10 @@ std::vector<std::string> FormatTable::ImportFamilies() const {
   return out;
 }
 
-std::vector<std::string> FormatTable::ExportFamilies() const {
+std::vector<std::string> FormatTable::ExportFamilies(bool withCoordinateSystem) const {
   std::vector<std::string> out;
   for (const FormatRow& row : rows_)
-    if (Exports(row) && std::find(out.begin(), out.end(), row.Family) == out.end()) out.push_back(row.Family);
+    if (Exports(row) && (withCoordinateSystem || !row.NeedsCoordinateSystem) && std::find(out.begin(), out.end(), row.Family) == out.end()) out.push_back(row.Family);
   return out;
 }
 

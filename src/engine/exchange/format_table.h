@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/crs/coordinate_system.h"
 #include "engine/exchange/exchange.h"
+#include "engine/exchange/geojson/geojson.h"
 #include "engine/exchange/point_list/point_list.h"
 
 namespace tavorin {
@@ -22,6 +24,10 @@ struct ExchangeOptions {
   char Separator = ' ';                     // CSV and TXT
   bool SelectedOnly = false;                // "Export only selected entities"
   bool PolygonsFromCodes = false;           // "Create polygon from points have the same code"
+  // The drawing's coordinate system: KML and GeoJSON are written in WGS 84
+  // through it, GPX positions read into it. None: KML as drawing coordinates.
+  std::optional<CoordinateSystem> System;
+  int CircleSegments = kDefaultCircleSegments;  // GeoJSON circles as polygons
   // Told of the bytes read or the entities written; false stops the work (see progress.h).
   ProgressCallback Progress;
 };
@@ -42,6 +48,8 @@ struct FormatRow {
   bool UsesLayout = false;   // CSV and TXT: the Format list holds the layouts, the separator applies
   bool FamilyDefault = false;  // the Format entry a family selects when chosen
   bool CreatesLayers = false;  // the page refreshes the layer choice after importing
+  // Offered (GeoJSON) or read (GPX) only when the drawing has a coordinate system.
+  bool NeedsCoordinateSystem = false;
   ImportFunction Import;     // empty when the format is only written
   ExportFunction Export;     // empty when only read, and for images until the rendering side provides it
 };
@@ -59,9 +67,10 @@ class FormatTable {
   // The row a file extension (".gsi", case ignored) stands for: the family default where several share it.
   const FormatRow* FindByExtension(std::string_view extension, bool forImport) const;
 
-  // The "From" and "To" lists, in page order.
+  // The "From" and "To" lists, in page order. Without a coordinate system the
+  // "To" list leaves out the targets that need one.
   std::vector<std::string> ImportFamilies() const;
-  std::vector<std::string> ExportFamilies() const;
+  std::vector<std::string> ExportFamilies(bool withCoordinateSystem = true) const;
   // The "Format" list of a family (the fourteen layouts for CSV and TXT) and the entry it selects.
   std::vector<std::string> ImportFormats(std::string_view family) const;
   std::vector<std::string> ExportFormats(std::string_view family) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
@@ -241,9 +243,88 @@ ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::str
   return report;
 }
 
+namespace {
+
+// The placemark of one point at (x, y) in the file's coordinates.
+void AppendPlacemark(AtomicTextWriter& writer, const TCadPoint& p, double x, double y) {
+  std::string& out = writer.Buffer();
+  writer.Line("      <Placemark>");
+  out += "       <name>";
+  AppendXmlEscaped(out, p.Name);
+  out += "</name>";
+  writer.EndLine();
+  out += "        <description>";
+  AppendXmlEscaped(out, p.Comment);
+  out += "</description>";
+  writer.EndLine();
+  writer.Line("         <styleUrl>#0</styleUrl>");
+  writer.Line("          <Point>");
+  out += "           <coordinates>";
+  AppendFixed(out, x, 10);
+  out += ',';
+  AppendFixed(out, y, 10);
+  out += ',';
+  AppendFixed(out, p.Z, 10);
+  out += "</coordinates>";
+  writer.EndLine();
+  writer.Line("          </Point>");
+  writer.Line("      </Placemark>");
+}
+
+// Points gathered and transformed a block at a time through PROJ's batch
+// interface, then written in store order.
+class TransformedPlacemarks {
+ public:
+  TransformedPlacemarks(AtomicTextWriter& writer, const GeoTransform& transform, ExportReport& report)
+      : writer_(writer), transform_(transform), report_(report) {
+    points_.reserve(kBlock);
+    x_.reserve(kBlock);
+    y_.reserve(kBlock);
+  }
+  void Add(const TCadPoint& p) {
+    points_.push_back(&p);
+    x_.push_back(p.X);
+    y_.push_back(p.Y);
+    if (points_.size() == kBlock) Flush();
+  }
+  void Flush() {
+    transform_.Transform(x_.data(), y_.data(), x_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) {
+        ++report_.Skipped;
+        continue;
+      }
+      AppendPlacemark(writer_, *points_[i], x_[i], y_[i]);
+      ++report_.Count;
+    }
+    points_.clear();
+    x_.clear();
+    y_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  AtomicTextWriter& writer_;
+  const GeoTransform& transform_;
+  ExportReport& report_;
+  std::vector<const TCadPoint*> points_;
+  std::vector<double> x_, y_;
+};
+
+}  // namespace
+
 ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file,
-                       const ProgressCallback* progress) {
+                       const ProgressCallback* progress, const CoordinateSystem* system) {
   ExportReport report;
+  std::unique_ptr<GeoTransform> transform;
+  if (system) {
+    std::string error;
+    transform = GeoTransform::Create(*system, GeoTransform::Direction::ToWgs84, &error);
+    if (!transform) {
+      report.Error = "No transformation from " + system->Label() + " to WGS 84: " + error;
+      return report;
+    }
+  }
   AtomicTextWriter writer;
   if (!writer.Open(file)) {
     report.Error = writer.Error();
@@ -265,34 +346,21 @@ ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::str
   writer.Line("           <color>ffffffff</color>");
   writer.Line("          </LabelStyle>");
   writer.Line("      </Style>");
-  std::string& out = writer.Buffer();
   ProgressTicker ticker(progress, drawing.PointCount());
   ticker.Start();
-  drawing.CadPoints.ForEach([&](const TCadPoint& p) {
-    if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
-    writer.Line("      <Placemark>");
-    out += "       <name>";
-    AppendXmlEscaped(out, p.Name);
-    out += "</name>";
-    writer.EndLine();
-    out += "        <description>";
-    AppendXmlEscaped(out, p.Comment);
-    out += "</description>";
-    writer.EndLine();
-    writer.Line("         <styleUrl>#0</styleUrl>");
-    writer.Line("          <Point>");
-    out += "           <coordinates>";
-    AppendFixed(out, p.X, 10);
-    out += ',';
-    AppendFixed(out, p.Y, 10);
-    out += ',';
-    AppendFixed(out, p.Z, 10);
-    out += "</coordinates>";
-    writer.EndLine();
-    writer.Line("          </Point>");
-    writer.Line("      </Placemark>");
-    ++report.Count;
-  });
+  if (transform) {
+    TransformedPlacemarks placemarks(writer, *transform, report);
+    drawing.CadPoints.ForEach([&](const TCadPoint& p) {
+      if (ticker.Step() && TakenForExport(p, selectedOnly)) placemarks.Add(p);
+    });
+    placemarks.Flush();
+  } else {
+    drawing.CadPoints.ForEach([&](const TCadPoint& p) {
+      if (!ticker.Step() || !TakenForExport(p, selectedOnly)) return;
+      AppendPlacemark(writer, p, p.X, p.Y);
+      ++report.Count;
+    });
+  }
   writer.Line("    </Folder>");
   writer.Line("  </Document>");
   writer.Line("</kml>");

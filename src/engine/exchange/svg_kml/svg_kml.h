@@ -1,10 +1,11 @@
 #pragma once
-// Two one-way exports in drawing coordinates, unchanged (no scaling, no
-// projection): the drawing's geometry as an SVG 1.1 document, and the points
-// as KML placemarks.
+// Two one-way exports: the drawing's geometry as an SVG 1.1 document in
+// drawing coordinates, and the points as KML placemarks, in WGS 84 when the
+// drawing has a coordinate system and in drawing coordinates otherwise.
 
 #include <string>
 
+#include "engine/crs/coordinate_system.h"
 #include "engine/exchange/exchange.h"
 
 namespace tavorin {
@@ -18,8 +19,12 @@ namespace tavorin {
 ExportReport ExportSvg(const Drawing& drawing, bool selectedOnly, const std::string& file,
                        const ProgressCallback* progress = nullptr);
 
-// One placemark per point, X, Y, Z as longitude, latitude and altitude.
+// One placemark per point. Without a system X, Y, Z are written unchanged as
+// longitude, latitude and altitude. With one, X and Y are transformed to WGS
+// 84 longitude and latitude and Z stays the height above sea level, which is
+// what KML's absolute altitude means; a point PROJ cannot transform (outside
+// the system's domain) is left out and counted in Skipped.
 ExportReport ExportKml(const Drawing& drawing, bool selectedOnly, const std::string& file,
-                       const ProgressCallback* progress = nullptr);
+                       const ProgressCallback* progress = nullptr, const CoordinateSystem* system = nullptr);
 
 }  // namespace tavorin
