@@ -47,6 +47,8 @@ class NullUi : public UiPort {
   void Repaint() override {}
   void RefreshDrawingWidgets() override {}
   void RefreshSettingsWidgets() override {}
+  void RefreshSnapWidgets() override {}
+  void RefreshCurrentProperties() override {}
   void ShowCommandTab() override {}
   void SetAutomaticSaveTimer(int) override {}
 };

@@ -296,6 +296,8 @@ TEST_F(Mouse, AreaShowsTheRingsAreaFromTheThirdPoint) {
   const auto text = Shown().Of(CallKind::TextOut);
   EXPECT_EQ(text[0].A[0], 100);
   EXPECT_EQ(text[0].A[1], 530);
+  // The memo keeps each area from the third point on.
+  EXPECT_EQ(ui.LastMemo(), "area : 5000.000");
   session.MIAreaPointClick();
   EXPECT_FALSE(session.temp.TempArea);
 }
@@ -310,9 +312,10 @@ TEST_F(Mouse, DistanceShowsAzimuthAnd2DAnd3DOnlyWhenTheHeightsDiffer) {
   Redraw();
   MoveTo(300, 100);  // snapped onto the point, 30 higher
   EXPECT_EQ(Texts(), (Lines{"100.0000 grade", "2D  200.000 meter", "3D  202.237 meter"}));
-  // A second click starts a new measurement from there.
+  // A second click starts a new measurement from there, and the memo keeps the one it ends.
   Click();
   EXPECT_EQ(session.interaction.DistanceFirst.X, 300);
+  EXPECT_EQ(ui.LastMemo(), "distance : azimuth 100.0000 grade, 2D 200.000 meter, 3D 202.237 meter");
 }
 
 TEST_F(Mouse, PositionPressesFillTheTab) {
@@ -321,6 +324,8 @@ TEST_F(Mouse, PositionPressesFillTheTab) {
   ClickAt(200, 300);
   EXPECT_EQ(session.position.X, "200.000");
   EXPECT_EQ(session.position.Lines, (Lines{"12.000 100.000 0.000", "200.000 300.000 0.000"}));
+  EXPECT_TRUE(ui.MemoHas("position : 12.000 100.000 0.000"));
+  EXPECT_EQ(ui.LastMemo(), "position : 200.000 300.000 0.000");
   session.SBPositionClearClick();
   EXPECT_TRUE(session.position.Lines.empty());
 }

@@ -70,6 +70,50 @@ TEST_F(Properties, GeometryRowsOfASingleEntity) {
   EXPECT_TRUE(RowLabels().empty());
 }
 
+TEST_F(Properties, SharedAttributesOfTheSelectorKindBlankWhereTheyDiffer) {
+  TCadPoint& a = AddPoint(0, 0);
+  TCadPoint& b = AddPoint(1, 1);
+  TCadLine& l = AddLine(0, 0, 1, 1);
+  a.Name = "101";
+  b.Name = "102";
+  a.Code = b.Code = "FENCE";
+  a.Size = b.Size = 2.5;
+  a.PenColor = b.PenColor = 0x0000FF;
+  l.PenColor = 0x00FF00;
+  l.Style = a.Style = b.Style = StyleDash;
+  session.UpdateProperties();
+  ASSERT_EQ(session.panel.Selector, "All (3)");
+  const auto& all = session.panel.Shared;
+  EXPECT_EQ(all.Layer, D().CadLayers[1].Name);
+  EXPECT_EQ(all.Style, StyleDash);
+  EXPECT_FALSE(all.PenColor);  // red points, a green line
+  EXPECT_FALSE(all.Filling);   // no selected kind has a filling
+  EXPECT_FALSE(all.Name);      // 101 and 102
+  session.PropertiesSelectorChanged("Point (2)");
+  const auto& points = session.panel.Shared;
+  EXPECT_EQ(points.PenColor, 0x0000FF);
+  EXPECT_FALSE(points.Name);
+  EXPECT_EQ(points.Code, "FENCE");
+  EXPECT_EQ(points.Size, 2.5);
+  // An applied value is read back at once.
+  const int before = session.panel.AttributesGeneration;
+  session.ApplyPointName("200");
+  EXPECT_EQ(session.panel.Shared.Name, "200");
+  EXPECT_GT(session.panel.AttributesGeneration, before);
+}
+
+TEST_F(Properties, PolylineLengthAndPolygonPerimeter) {
+  AddPolygon({{0, 0}, {4, 0}, {4, 3}}, true);
+  session.UpdateProperties();
+  EXPECT_EQ(RowLabels(), (Lines{"Vertices", "Area", "Perimeter"}));
+  EXPECT_EQ(session.panel.Geometry[2].Value, "12.000");
+  session.MIDeselectAllClick();
+  AddPolygon({{0, 0}, {4, 0}, {4, 3}}, false);
+  session.UpdateProperties();
+  EXPECT_EQ(RowLabels(), (Lines{"Vertices", "Area", "Length"}));
+  EXPECT_EQ(session.panel.Geometry[2].Value, "7.000");
+}
+
 struct RefusalRow {
   const char* entry;
   int row;

@@ -1,7 +1,10 @@
 // The command line: dispatcher, history, typed points and numbers, and the
 // typed flows of the drawing, scale and rotate commands.
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/session/command_table.h"
 
 #include "session/session_fixture.h"
 
@@ -361,6 +364,45 @@ TEST_F(CommandLine, TypedModifyCommandsRunTheirMenuEntries) {
   Type({"sa"});
   EXPECT_TRUE(ui.MemoHas("selectall : select 1 entities"));
   EXPECT_EQ(D().CadPoints[1].Selected, 1);
+}
+
+// Each typed command of the table shows its prompt once: the menu entry it
+// runs does not start it a second time.
+TEST_F(CommandLine, EveryTypedCommandEchoesItsPromptOnce) {
+  for (const CommandRow& row : AllCommands()) {
+    const std::size_t mark = Mark();
+    Type({row.Name});
+    // New empties the memo before its own lines.
+    const Lines added = Since(std::min(mark, ui.Memo.size()));
+    EXPECT_LE(std::count(added.begin(), added.end(), std::string(row.Prompt)), 1) << row.Name;
+    EXPECT_EQ(std::adjacent_find(added.begin(), added.end()), added.end()) << row.Name;
+    session.EscapeKey();
+  }
+}
+
+TEST_F(CommandLine, ATypedCommandWhoseEntryIsDisabledSaysSoAndReturnsToSelect) {
+  AddPoint(1, 1);
+  ui.DisabledCommands = {"explode"};
+  Type({"explode"});
+  EXPECT_TRUE(ui.MemoHas("explode : not available now"));
+  EXPECT_EQ(session.command.CurrentCommand, "select");
+  EXPECT_EQ(ui.LastMemo(), "select : select an entity");
+}
+
+// The snap switches and the current-property defaults refresh only what they
+// changed, so another tab's choices not yet applied stay on screen.
+TEST_F(CommandLine, SnapButtonsAndPropertyDefaultsRefreshOnlyTheirOwnWidgets) {
+  using Click = void (Session::*)();
+  const Click snap[] = {&Session::SBSnapEnableClick, &Session::SBSnapSelectAllClick,
+                        &Session::SBSnapDeselectAllClick, &Session::SBSnapDefaultClick};
+  ui.SettingsRefreshes = ui.DrawingRefreshes = 0;
+  for (Click c : snap) (session.*c)();
+  EXPECT_EQ(ui.SettingsRefreshes, 0);
+  EXPECT_EQ(ui.SnapRefreshes, 4);
+  session.ToolBarPropertiesDefault();
+  session.PointPropertiesDefault();
+  EXPECT_EQ(ui.DrawingRefreshes, 0);
+  EXPECT_EQ(ui.CurrentPropertiesRefreshes, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,17 @@ class ScriptedUi : public UiPort {
   void RefreshPropertiesPanel() override { ++PanelRefreshes; }
   void SetCursor(CursorShape shape) override { Cursor = shape; }
   void Repaint() override { ++Repaints; }
-  void RefreshDrawingWidgets() override {}
-  void RefreshSettingsWidgets() override {}
+  void RefreshDrawingWidgets() override { ++DrawingRefreshes; }
+  void RefreshSettingsWidgets() override { ++SettingsRefreshes; }
+  void RefreshSnapWidgets() override { ++SnapRefreshes; }
+  void RefreshCurrentProperties() override { ++CurrentPropertiesRefreshes; }
   void ShowCommandTab() override {}
+  bool CommandEnabled(const std::string& name) override { return !DisabledCommands.contains(name); }
   void SetAutomaticSaveTimer(int minutes) override { TimerMinutes = minutes; }
+
+  std::set<std::string> DisabledCommands;  // menu entries shown disabled
+  // What the session asked to refresh.
+  int DrawingRefreshes = 0, SettingsRefreshes = 0, SnapRefreshes = 0, CurrentPropertiesRefreshes = 0;
 
   std::string LastMemo() const { return Memo.empty() ? std::string() : Memo.back(); }
   bool MemoHas(const std::string& line) const {

@@ -150,11 +150,19 @@ TEST_F(Window, WheelZoomsAtTheCursorAndMarksModified) {
   CanvasWidget* canvas = window->Canvas();
   S().drawing.DrawingModified = false;
   const QPoint at(canvas->width() / 2, canvas->height() / 2);
-  QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(canvas, &wheel);
+  auto turn = [&](int eighths) {
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+  };
+  turn(120);
   EXPECT_DOUBLE_EQ(S().drawing.CadPlan.ViewScale, 1.5);
   EXPECT_TRUE(S().drawing.DrawingModified);
+  // A touchpad's fifths of a notch: nothing until they make a whole one, then one step.
+  for (int i = 0; i < 4; ++i) turn(24);
+  EXPECT_DOUBLE_EQ(S().drawing.CadPlan.ViewScale, 1.5);
+  turn(24);
+  EXPECT_DOUBLE_EQ(S().drawing.CadPlan.ViewScale, 2.25);
   QTest::mouseMove(canvas, QPoint(10, canvas->height() - 20));
   EXPECT_TRUE(window->findChild<QLabel*>("LabelX")->text().startsWith("X: "));
 }

@@ -111,6 +111,10 @@ std::string Session::SwitchCommand(const std::string& name) {
 
 void Session::StartCommand(const std::string& name) {
   EnsureCanvasCaches();
+  if (!startedByTyping_.empty() && startedByTyping_ == name) {
+    startedByTyping_.clear();
+    return;
+  }
   command.CommandBusy = false;
   SwitchCommand(name);
   ui_.AppendComment(command.CommandPrompt);
@@ -142,6 +146,12 @@ void Session::CommandLineEnter(const std::string& text) {
     command.CurrentCommand = "select";
     Say("select : select an entity");
     ui_.SetCommandLabel("Command: select");
+    return;
+  }
+  if (!ui_.CommandEnabled(c)) {
+    // Its menu entry is disabled: say so instead of leaving a command current that does nothing.
+    Say(c + " : not available now");
+    StartCommand("select");
     return;
   }
   // The command's menu entry, as if it had been chosen. Commands whose entry
@@ -181,7 +191,9 @@ void Session::CommandLineEnter(const std::string& text) {
   };
   for (const auto& [name, action] : kEnterActions) {
     if (c == name) {
+      startedByTyping_ = c;
       action(*this);
+      startedByTyping_.clear();
       return;
     }
   }
@@ -241,6 +253,7 @@ void Session::InitializeBeforeNew() {
   temp.Clear();
   contextMenu.HideCompletionEntries();
   ownedPath_.clear();
+  SetDrawingCoordinateSystem(std::nullopt);
   Caption = UntitledName();
   ui_.SetCaption(Caption);
   ResetTextPages();
@@ -375,6 +388,7 @@ void Session::OpenDrawingFile(const std::string& path) {
   } else {
     if (report.Errors.empty()) Say("open : the file is opened without errors");
     InitializeAfterOpen();
+    ReadCoordinateSystemBeside(path);
     // The drawing came from this file: automatic save may write it back.
     ownedPath_ = path;
     RememberRecent(path);
@@ -398,6 +412,7 @@ bool Session::WriteTo(const std::string& path) {
   }
   ownedPath_ = path;
   drawing.DrawingModified = false;
+  WriteCoordinateSystemBeside(path, command.CurrentCommand);
   RememberRecent(path);
   return true;
 }
@@ -445,7 +460,8 @@ bool Session::MISaveAsClick() {
 bool Session::FormCloseQuery() {
   bool close = true;
   if (drawing.DrawingModified) {
-    Say("quit : close tavorin");
+    // A typed quit has already said so.
+    if (command.CurrentCommand != "quit") Say("quit : close tavorin");
     command.CurrentCommand = "quit";
     ui_.SetCommandLabel("Command: quit");
     const Answer a = ui_.Confirm("Save Changes to " + Caption + " ?", "Quit", true);
@@ -489,6 +505,7 @@ void Session::TimerAutomaticSaveTimer() {
   }
   ownedPath_ = Caption;
   drawing.DrawingModified = false;
+  WriteCoordinateSystemBeside(Caption, "Automatic save");
   Say("Automatic save : the drawing is saved in tvd format");
 }
 
@@ -541,7 +558,7 @@ void Session::SBSnapEnableClick() {
     settings.SnapEnabled = "yes";
     Say("snap : enabled");
   }
-  ui_.RefreshSettingsWidgets();
+  ui_.RefreshSnapWidgets();
 }
 
 namespace {
@@ -555,12 +572,12 @@ void SetAllSnapModes(Settings& s, const char* value) {
 
 void Session::SBSnapSelectAllClick() {
   SetAllSnapModes(settings, "on");
-  ui_.RefreshSettingsWidgets();
+  ui_.RefreshSnapWidgets();
 }
 
 void Session::SBSnapDeselectAllClick() {
   SetAllSnapModes(settings, "off");
-  ui_.RefreshSettingsWidgets();
+  ui_.RefreshSnapWidgets();
 }
 
 void Session::SBSnapDefaultClick() {
@@ -576,7 +593,7 @@ void Session::SBSnapDefaultClick() {
   settings.SnapTolerance = defaults.SnapTolerance;
   settings.SnapColor = defaults.SnapColor;
   settings.SnapSize = defaults.SnapSize;
-  ui_.RefreshSettingsWidgets();
+  ui_.RefreshSnapWidgets();
 }
 
 bool Session::SaveFileConfiguration() {
@@ -601,6 +618,11 @@ void Session::ProjectApply(const ProjectForm& form) {
   plan.CoordinatePrecision = static_cast<std::uint8_t>(std::clamp(form.CoordinatePrecision, 0, 16));
   plan.AnglePrecision = static_cast<std::uint8_t>(std::clamp(form.AnglePrecision, 0, 16));
   ui_.RefreshDrawingWidgets();
+  // The panel's geometry rows are written in the project's units and precision.
+  if (panel.Shown) {
+    FillGeometryRows();
+    ui_.RefreshPropertiesPanel();
+  }
 }
 
 // ---------------------------------------------------------------- printing

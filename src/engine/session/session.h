@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/crs/coordinate_system.h"
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
 #include "engine/session/app_folders.h"
@@ -479,11 +481,33 @@ class Session {
   void ProjectApply(const ProjectForm& form);
   ProjectForm ProjectDefaults() const { return ProjectForm{drawing.CadPlan.ProjectName, drawing.CadPlan.ProjectComment}; }
 
+  // ---- Coordinate system (Project tab, Options tab, status bar) ----------------
+  // The drawing's coordinate system: none for a new drawing, read from the
+  // .prj beside a drawing file when it is opened, written beside it with
+  // every save. KML, GeoJSON and GPX go through it.
+  const std::optional<CoordinateSystem>& DrawingCoordinateSystem() const { return coordinateSystem_; }
+  // The Project tab's search: register entries for a code or the words of a name.
+  std::vector<CoordinateSystemEntry> SearchCoordinateSystems(const std::string& query) const;
+  // The Project tab's Set: an EPSG code, a PROJ string or WKT. False, with
+  // PROJ's reason in a message, when it is no coordinate system.
+  bool ChooseCoordinateSystem(const std::string& definition);
+  // The Project tab's None.
+  void ClearCoordinateSystem();
+  // The Options tab's "Latitude and longitude in the status bar".
+  bool ShowLatitudeLongitude = false;
+  // The status bar's WGS 84 position of the mouse; empty while the option is off.
+  std::string LabelLatLonText() const;
+
   // Background colours of the Options tab's list.
   static constexpr std::array<Color, 4> kBackgrounds = {0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0};
 
  private:
   std::string UntitledName();
+  // The drawing's coordinate system changed: the pages and the status bar follow it.
+  void SetDrawingCoordinateSystem(std::optional<CoordinateSystem> system);
+  // The .prj beside a drawing file: read after an open, written after a save.
+  void ReadCoordinateSystemBeside(const std::string& drawingPath);
+  void WriteCoordinateSystemBeside(const std::string& drawingPath, const std::string& command);
   // Writes the drawing to `path`; on failure tells the person why. True when written.
   bool WriteTo(const std::string& path);
   bool FileExists(const std::string& path) const;
@@ -519,10 +543,12 @@ class Session {
   void AfterApply();
   // Fills the geometry rows from the first selected entity of the selector's kind.
   void FillGeometryRows();
+  void ReadSharedAttributes();
   // Mouse tools (mouse_tools.cpp).
   CursorShape CommandCursor() const;
   void ApplyOrtho();
   void DrawMoveFeedback(std::int32_t eventX, std::int32_t eventY, CursorShape& cursor);
+  void SayDistance(const Corner& a, const Corner& b);
   void AreaPress();
   void TextPress();
   void DrawTextPreview(std::int32_t x, std::int32_t y);
@@ -530,6 +556,9 @@ class Session {
 
   UiPort& ui_;
   std::string folder_;
+  std::optional<CoordinateSystem> coordinateSystem_;
+  // Turns the mouse position into latitude and longitude for the status bar.
+  std::unique_ptr<GeoTransform> cursorTransform_;
   Canvas* canvas_ = nullptr;
   std::int32_t canvasWidth_ = 800, canvasHeight_ = 600;
   // The file this drawing was last written to or opened from by this program:
@@ -538,6 +567,9 @@ class Session {
   // Counts the redraws: the pointer index is rebuilt when it changed.
   std::uint64_t redrawStamp_ = 1;
   SpatialIndex pointerIndex_;
+  // The command a typed line has just started and echoed: its menu action's
+  // own start is then skipped, so the prompt shows (and zoomextended zooms) once.
+  std::string startedByTyping_;
   // The view index and what the last redraws left behind (see RedrawDrawing).
   RedrawMemory redrawMemory_;
   // A read or write with progress is running (see InLongWork); a resize met

@@ -62,8 +62,17 @@ class UiPort {
   virtual void RefreshDrawingWidgets() = 0;
   // The settings changed (options, snap): refresh the widgets that show them.
   virtual void RefreshSettingsWidgets() = 0;
+  // Only the snap settings changed: refresh the Snap tab and nothing else, so
+  // choices not yet applied on the Options tab stay as the person left them.
+  virtual void RefreshSnapWidgets() = 0;
+  // Only the current drawing properties changed (tool bar, Point tab): the
+  // Project tab keeps text typed without Apply.
+  virtual void RefreshCurrentProperties() = 0;
   // The properties panel's model (Session::panel) changed: copy it into the panel.
   virtual void RefreshPropertiesPanel() {}
+  // Whether the command's menu entry can be chosen now; a typed command whose
+  // entry is disabled does not run.
+  virtual bool CommandEnabled(const std::string& /*name*/) { return true; }
   // Bring the "Command" tab to the front.
   virtual void ShowCommandTab() = 0;
   // Bring the "Position" tab to the front.

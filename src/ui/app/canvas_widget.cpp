@@ -15,6 +15,8 @@ CanvasWidget::CanvasWidget(Session& session, QWidget* parent) : QWidget(parent),
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   setMinimumSize(200, 150);
+  setAccessibleName("Drawing");
+  setAccessibleDescription("The drawing canvas: click to pick points and entities");
   RecreateBitmap();
 }
 
@@ -54,7 +56,11 @@ void CanvasWidget::resizeEvent(QResizeEvent*) {
 
 void CanvasWidget::wheelEvent(QWheelEvent* event) {
   const QPoint at = event->position().toPoint();
-  const int notches = event->angleDelta().y() / 120;
+  // Touchpads and fine wheels send parts of a notch: they add up, and the
+  // view zooms once per whole notch, keeping the rest for the next event.
+  wheelRemainder_ += event->angleDelta().y();
+  const int notches = wheelRemainder_ / 120;
+  wheelRemainder_ -= notches * 120;
   const QCursor before = cursor();
   for (int i = 0; i < std::abs(notches); ++i) session_.WheelZoom(notches > 0, at.x(), at.y());
   setCursor(before);

@@ -46,6 +46,7 @@ class CanvasWidget : public QWidget {
   // A left press on the canvas waits for its release to become a click; the
   // release that ends a double click makes none.
   bool leftPressed_ = false;
+  int wheelRemainder_ = 0;  // eighths of a degree not yet a whole notch
   bool afterDoubleClick_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/app/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -353,7 +354,7 @@ void MainWindow::BuildToolBars() {
   properties->addWidget(layer);
   add(properties, {"layer"});
   auto* thickness = toolThickness_ = new QDoubleSpinBox;
-  thickness->setObjectName("FSThickness");
+  Named(thickness, "FSThickness", "Thickness");
   thickness->setDecimals(4);
   thickness->setRange(0.0001, 0.05);
   thickness->setSingleStep(0.0001);
@@ -422,6 +423,7 @@ void MainWindow::BuildStatusBar() {
   orthoButton_->setObjectName("SBOrthoMode");
   orthoButton_->setIcon(IconFor("ortho"));
   orthoButton_->setToolTip("Ortho mode  F7");
+  orthoButton_->setAccessibleName("Ortho mode");
   // The button keeps no pressed state: the comment line tells the mode.
   connect(orthoButton_, &QToolButton::clicked, this, [this] { session_.SBOrthoModeClick(); });
   status->addWidget(orthoButton_);
@@ -574,6 +576,9 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
     orthoButton_->click();
     return true;
   }
+  // Esc in an open drop-down list or menu closes that list and nothing else:
+  // a polyline being drawn must survive it.
+  if (key->key() == Qt::Key_Escape && QApplication::activePopupWidget()) return false;
   if (key->key() == Qt::Key_Escape && watched == changeTextEdit_) {
     session_.HideChangeText();
     return true;
@@ -585,17 +590,44 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
   }
   // The keys below act once, where the key is delivered to the focused widget.
   if (watched != QApplication::focusWidget()) return false;
+  if (TypedIntoCommandLine(watched, key)) return true;
   if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
       (watched == commandPage_->Edit() || watched == canvas_))
     return session_.SpaceKey();
-  if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !propertiesDock_->isVisible() &&
-      Action("delete")->isEnabled()) {
-    // Delete still edits a text being typed.
-    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->text().isEmpty()) return false;
+  if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && Action("delete")->isEnabled()) {
+    // Delete still edits a text being typed, and every field of the properties panel.
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && !edit->text().isEmpty()) return false;
+    if (qobject_cast<QAbstractSpinBox*>(watched) || qobject_cast<QPlainTextEdit*>(watched)) return false;
+    if (edit && propertiesDock_->isAncestorOf(edit)) return false;
     Action("delete")->trigger();
     return true;
   }
   return false;
+}
+
+// Text typed while the canvas or a tool bar has focus starts the command
+// line, whichever tab is in front: the Command tab comes forward and the
+// key becomes the line's first character.
+bool MainWindow::TypedIntoCommandLine(QObject* watched, QKeyEvent* key) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  const bool fromCanvas = widget == canvas_;
+  // Tool buttons only: the spin boxes and lists of the tool bars take their own typing.
+  const bool fromToolBar = qobject_cast<QToolBar*>(widget) ||
+                           (qobject_cast<QToolButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget()));
+  if (!fromCanvas && !fromToolBar) return false;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = key->text();
+  // A blank repeats the last command on the canvas and presses a focused button.
+  if (text.isEmpty() || !text.at(0).isPrint() || text == " ") return false;
+  if (changeTextPanel_->isVisible()) return false;
+  QLineEdit* edit = commandPage_->Edit();
+  if (!edit->isEnabled()) return false;
+  ShowCommandTab();
+  edit->setFocus();
+  edit->insert(text);
+  return true;
 }
 
 void MainWindow::ShowPropertiesPanel(bool shown) {
@@ -808,7 +840,13 @@ void MainWindow::RefreshDrawingWidgets() {
     }
   }
   bookmarksPage_->Refresh();
-  // The current drawing properties on the tool bar and the Point tab.
+  ShowCurrentProperties();
+  modeSelection_->setCurrentText(Q(session_.drawing.SelectionFilter));
+  refreshing_ = false;
+}
+
+// The current drawing properties on the tool bar and the Point tab.
+void MainWindow::ShowCurrentProperties() {
   const CurrentProperties& p = session_.properties;
   toolThickness_->setValue(p.CurrentThickness);
   toolStyle_->setCurrentIndex(p.CurrentStyle);
@@ -817,9 +855,20 @@ void MainWindow::RefreshDrawingWidgets() {
   toolFillColor_->SetValue(p.CurrentFillColor);
   toolDtm_->setCurrentIndex(p.CurrentUseZ);
   pointTab_->Refresh();
-  modeSelection_->setCurrentText(Q(session_.drawing.SelectionFilter));
+}
+
+void MainWindow::RefreshCurrentProperties() {
+  refreshing_ = true;
+  ShowCurrentProperties();
   refreshing_ = false;
 }
+
+bool MainWindow::CommandEnabled(const std::string& name) {
+  const auto it = actions_.find(Q(name));
+  return it == actions_.end() || it.value()->isEnabled();
+}
+
+void MainWindow::RefreshSnapWidgets() { snapPage_->Refresh(); }
 
 void MainWindow::RefreshSettingsWidgets() {
   optionsPage_->Refresh();

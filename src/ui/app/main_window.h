@@ -89,6 +89,9 @@ class MainWindow : public QMainWindow, public UiPort {
   void Repaint() override;
   void RefreshDrawingWidgets() override;
   void RefreshSettingsWidgets() override;
+  void RefreshSnapWidgets() override;
+  bool CommandEnabled(const std::string& name) override;
+  void RefreshCurrentProperties() override;
   void ShowCommandTab() override;
   void ShowPositionTab() override;
   void RefreshPositionTab() override;
@@ -141,7 +144,9 @@ class MainWindow : public QMainWindow, public UiPort {
   void BuildContextMenu();
   void ShowPropertiesPanel(bool shown);
   // Keys the window sees before the focused control; true when taken.
+  void ShowCurrentProperties();
   bool FormKeyDown(QObject* watched, QKeyEvent* key);
+  bool TypedIntoCommandLine(QObject* watched, QKeyEvent* key);
   void ApplyPanelColor();
   void UpdateMouseLabels(int x, int y);
 

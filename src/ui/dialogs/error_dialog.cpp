@@ -15,6 +15,7 @@ ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
   resize(560, 380);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName("Memo1");
+  memo_->setAccessibleName("Errors");
   memo_->setReadOnly(true);
   auto* close = new QPushButton("Close", this);
   close->setObjectName("Button1");

@@ -26,6 +26,16 @@ void ColorButton::SetValue(Color color) {
   setIconSize(swatch.size());
 }
 
+void ColorButton::SetUnknown() {
+  QPixmap swatch(34, 14);
+  swatch.fill(Qt::transparent);
+  QPainter p(&swatch);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(0, 0, 33, 13);
+  setIcon(QIcon(swatch));
+  setIconSize(swatch.size());
+}
+
 void ColorButton::Choose() {
   // Only palette colours: every colour chosen here has a DXF colour index.
   const std::optional<Color> chosen = PaletteDialog::For(this).Run();

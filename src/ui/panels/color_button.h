@@ -16,6 +16,8 @@ class ColorButton : public QPushButton {
   explicit ColorButton(QWidget* parent = nullptr);
   Color Value() const { return color_; }
   void SetValue(Color color);
+  // No single colour to show (the entities it stands for differ): an empty swatch.
+  void SetUnknown();
 
  signals:
   void ColorChanged(tavorin::Color color);

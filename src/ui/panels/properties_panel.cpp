@@ -41,8 +41,10 @@ class EnterSpinBox : public QDoubleSpinBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
+    // A blank box (the selected entities differ) applies nothing until a value is typed.
+    const bool blank = text().trimmed().isEmpty();
     QDoubleSpinBox::keyPressEvent(event);
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnEnter) OnEnter(value());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnEnter && !blank) OnEnter(value());
   }
 };
 
@@ -160,20 +162,15 @@ void PropertiesPanel::Refresh() {
   const PropertiesPanelModel& m = session_.panel;
   refreshing_ = true;
   if (m.Generation != generation_) {
-    // A rebuild resets the attribute controls: the panel never shows the
-    // selection's current attributes, its controls only set them.
     generation_ = m.Generation;
     entities_->clear();
     for (const std::string& e : m.Entries) entities_->addItem(Q(e));
     layer_->clear();
     for (const std::string& l : m.LayerNames) layer_->addItem(Q(l));
-    layer_->setCurrentIndex(-1);
-    thickness_->setValue(kDefaultThickness);
-    for (QComboBox* c : {style_, filling_, dtm_, nature_, symbol_}) c->setCurrentIndex(0);
-    penColor_->SetValue(kWhite);
-    fillColor_->SetValue(kWhite);
-    pointSize_->setValue(1);
-    for (QLineEdit* e : {pointName_, pointCode_, pointComment_}) e->clear();
+  }
+  if (m.AttributesGeneration != attributesGeneration_) {
+    attributesGeneration_ = m.AttributesGeneration;
+    ShowSharedAttributes();
   }
   entities_->setCurrentText(Q(m.Selector));
   general_->setEnabled(m.GeneralEnabled);
@@ -187,6 +184,36 @@ void PropertiesPanel::Refresh() {
     geometryEdits_[i]->setVisible(r.Visible);
   }
   refreshing_ = false;
+}
+
+void PropertiesPanel::ShowSharedAttributes() {
+  // Each control shows what the selected entities share; a blank control
+  // means they differ (or none of them has the attribute).
+  const PropertiesPanelModel::Attributes& a = session_.panel.Shared;
+  layer_->setCurrentIndex(a.Layer ? layer_->findText(Q(*a.Layer)) : -1);
+  auto spin = [](QDoubleSpinBox* box, const std::optional<double>& v) {
+    if (v) box->setValue(*v);
+    else box->clear();
+  };
+  spin(thickness_, a.Thickness);
+  spin(pointSize_, a.Size);
+  auto combo = [](QComboBox* box, const std::optional<int>& v) {
+    box->setCurrentIndex(v && *v >= 0 && *v < box->count() ? *v : -1);
+  };
+  combo(style_, a.Style);
+  combo(filling_, a.Filling);
+  combo(dtm_, a.UseZ);
+  combo(nature_, a.Nature);
+  combo(symbol_, a.Symbol);
+  auto color = [](ColorButton* button, const std::optional<Color>& v) {
+    if (v) button->SetValue(*v);
+    else button->SetUnknown();
+  };
+  color(penColor_, a.PenColor);
+  color(fillColor_, a.FillColor);
+  pointName_->setText(Q(a.Name.value_or("")));
+  pointCode_->setText(Q(a.Code.value_or("")));
+  pointComment_->setText(Q(a.Comment.value_or("")));
 }
 
 }  // namespace tavorin

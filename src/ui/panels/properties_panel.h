@@ -32,9 +32,12 @@ class PropertiesPanel : public QWidget {
   QToolButton* CloseButton() const { return close_; }
 
  private:
+  void ShowSharedAttributes();
+
   Session& session_;
   bool refreshing_ = false;
   int generation_ = -1;  // the model rebuild last shown
+  int attributesGeneration_ = -1;  // the shared attributes last shown
   QToolButton* close_ = nullptr;
   QComboBox* entities_ = nullptr;
   QGroupBox* general_ = nullptr;

@@ -36,6 +36,25 @@ void ForSelected(Store<T>& store, F&& f) {
   });
 }
 
+// One attribute over several entities: its value while they all agree.
+template <class T>
+class Agreement {
+ public:
+  void Take(const T& v) {
+    if (!seen_) {
+      seen_ = true;
+      value_ = v;
+    } else if (!(value_ == v)) {
+      same_ = false;
+    }
+  }
+  std::optional<T> Result() const { return seen_ && same_ ? std::optional<T>(value_) : std::nullopt; }
+
+ private:
+  bool seen_ = false, same_ = true;
+  T value_{};
+};
+
 bool IsSingleEntry(const std::string& e) {
   return e == "Point (1)" || e == "Line (1)" || e == "Polygon (1)" || e == "Circle (1)" || e == "Text (1)";
 }
@@ -53,6 +72,7 @@ void Session::UpdateProperties() {
   PropertiesPanelModel m;
   m.Shown = true;
   m.Generation = panel.Generation + 1;
+  m.AttributesGeneration = panel.AttributesGeneration;
   const Drawing& d = drawing;
   for (std::uint32_t s = 1; s <= d.LayerCount(); ++s)
     if (!IsDeleted(d.CadLayers[s])) m.LayerNames.push_back(d.CadLayers[s].Name);
@@ -91,7 +111,67 @@ void Session::PropertiesSelectorChanged(const std::string& entry) {
   else if (head == "All (" || head == "Line " || head == "Polyg" || head == "Circl" || head == "Text ")
     panel.PointEnabled = false;
   FillGeometryRows();
+  ReadSharedAttributes();
   ui_.RefreshPropertiesPanel();
+}
+
+void Session::ReadSharedAttributes() {
+  const std::string head = panel.Selector.substr(0, 5);
+  const bool all = head == "All (";
+  Agreement<std::int32_t> layer, pen, fill;
+  Agreement<double> thickness, size;
+  Agreement<int> style, filling, useZ, nature, symbol;
+  Agreement<std::string> name, code, comment;
+  auto read = [&](const auto& store) {
+    for (std::uint32_t s = 1; s <= store.Count(); ++s) {
+      const auto& e = store[s];
+      if (!CountsAsSelected(e)) continue;
+      layer.Take(e.LayerId);
+      pen.Take(e.PenColor);
+      if constexpr (requires { e.Thickness; }) {
+        thickness.Take(e.Thickness);
+        style.Take(e.Style);
+        useZ.Take(e.UseZ);
+      }
+      if constexpr (requires { e.Filling; }) {
+        filling.Take(e.Filling);
+        fill.Take(e.FillColor);
+      }
+      if constexpr (requires { e.Nature; }) {
+        nature.Take(e.Nature);
+        symbol.Take(e.Symbol);
+        size.Take(e.Size);
+        name.Take(e.Name);
+        code.Take(e.Code);
+        comment.Take(e.Comment);
+      }
+    }
+  };
+  const Drawing& d = drawing;
+  if (all || head == "Point") read(d.CadPoints);
+  if (all || head == "Line ") read(d.CadLines);
+  if (all || head == "Polyg") read(d.CadPolygons);
+  if (all || head == "Circl") read(d.CadCircles);
+  if (all || head == "Text ") read(d.CadTexts);
+  PropertiesPanelModel::Attributes a;
+  if (const std::optional<std::int32_t> id = layer.Result()) {
+    const std::uint32_t slot = d.LayerSlotOfId(*id);
+    if (slot && !IsDeleted(d.CadLayers[slot])) a.Layer = d.CadLayers[slot].Name;
+  }
+  a.Thickness = thickness.Result();
+  a.Style = style.Result();
+  a.PenColor = pen.Result();
+  a.Filling = filling.Result();
+  a.FillColor = fill.Result();
+  a.UseZ = useZ.Result();
+  a.Nature = nature.Result();
+  a.Symbol = symbol.Result();
+  a.Size = size.Result();
+  a.Name = name.Result();
+  a.Code = code.Result();
+  a.Comment = comment.Result();
+  panel.Shared = std::move(a);
+  ++panel.AttributesGeneration;
 }
 
 void Session::FillGeometryRows() {
@@ -112,7 +192,9 @@ void Session::FillGeometryRows() {
               {"End X", coordinate(l->X2)},   {"End Y", coordinate(l->Y2)},   {"End Z", coordinate(l->Z2)}};
   } else if (e == "Polygon (1)") {
     if (const TCadPolygon* p = FirstSelected(d.CadPolygons))
-      rows = {{"Vertices", std::to_string(p->VertexCount)}, {"Area", coordinate(PolygonArea(*p))}};
+      rows = {{"Vertices", std::to_string(p->VertexCount)},
+              {"Area", coordinate(PolygonArea(*p))},
+              {p->Closed ? "Perimeter" : "Length", coordinate(PolygonPerimeter(plan, *p))}};
   } else if (e == "Circle (1)") {
     if (const TCadCircle* c = FirstSelected(d.CadCircles))
       rows = {{"X center", coordinate(c->X)},
@@ -188,6 +270,10 @@ void Session::AfterApply() {
   // Panel changes are changes of the drawing: closing must not lose them silently.
   drawing.DrawingModified = true;
   RedrawDrawing();
+  if (panel.Shown) {
+    ReadSharedAttributes();
+    ui_.RefreshPropertiesPanel();
+  }
 }
 
 void Session::ApplyLayer(const std::string& layerName) {
@@ -301,7 +387,7 @@ void Session::ToolBarPropertiesDefault() {
   p.CurrentUseZ = defaults.CurrentUseZ;
   p.CurrentPenColor = defaults.CurrentPenColor;
   p.CurrentFillColor = defaults.CurrentFillColor;
-  ui_.RefreshDrawingWidgets();
+  ui_.RefreshCurrentProperties();
 }
 
 void Session::PointPropertiesDefault() {
@@ -313,7 +399,7 @@ void Session::PointPropertiesDefault() {
   p.CurrentPointName.clear();
   p.CurrentPointCode.clear();
   p.CurrentPointComment.clear();
-  ui_.RefreshDrawingWidgets();
+  ui_.RefreshCurrentProperties();
 }
 
 }  // namespace tavorin

@@ -4,6 +4,8 @@
 // selection; the window only copies it into its widgets.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,27 @@ struct PropertiesPanelModel {
   bool GeneralEnabled = false;
   bool PointEnabled = false;
   bool GeometryEnabled = false;
+  // What the selected entities of the selector's kind hold, for the General
+  // and Point controls: empty where they differ or no such entity has it.
+  struct Attributes {
+    std::optional<std::string> Layer;
+    std::optional<double> Thickness;
+    std::optional<int> Style;
+    std::optional<std::int32_t> PenColor;  // 0x00BBGGRR
+    std::optional<int> Filling;
+    std::optional<std::int32_t> FillColor;
+    std::optional<int> UseZ;
+    std::optional<int> Nature;
+    std::optional<int> Symbol;
+    std::optional<double> Size;
+    std::optional<std::string> Name;
+    std::optional<std::string> Code;
+    std::optional<std::string> Comment;
+  };
+  Attributes Shared;
+  // Grows whenever Shared is read anew, so the window copies it only then
+  // and leaves a value being typed alone otherwise.
+  int AttributesGeneration = 0;
   struct Row {
     std::string Label;
     std::string Value;

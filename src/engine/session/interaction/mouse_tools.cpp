@@ -178,8 +178,11 @@ void Session::PaintboxMouseDown(MouseButton button, std::int32_t x, std::int32_t
     position.Z = FormatCoordinate(plan, mouse.MouseWorldZ);
     position.Lines.push_back(position.X + " " + position.Y + " " + position.Z);
     ui_.RefreshPositionTab();
+    // The memo keeps what the canvas and the tab show only until the next redraw or Clear.
+    Say("position : " + position.Lines.back());
   }
   if (c == "distance") {
+    if (in.DistanceStarted) SayDistance(in.DistanceFirst, MouseCorner(x, y));
     in.DistanceFirst = MouseCorner(x, y);
     in.DistanceStarted = true;
   }
@@ -267,6 +270,19 @@ void Session::AreaPress() {
   feedback.TextOut(first.X, first.Y + 30, FormatCoordinate(drawing.CadPlan, PolygonArea(*area)));
   feedback.SetBackground(false, 0);
   ui_.Repaint();
+  if (area->VertexCount >= 3) Say("area : " + FormatCoordinate(drawing.CadPlan, PolygonArea(*area)));
+}
+
+// A finished distance measurement (the click that starts the next one ends
+// it): azimuth, horizontal distance and, where the heights differ, slope distance.
+void Session::SayDistance(const Corner& a, const Corner& b) {
+  const TCadPlan& plan = drawing.CadPlan;
+  std::string line = "distance : azimuth " + FormatAngle(plan, AzimuthInUnit(plan, a.X, a.Y, b.X, b.Y)) + " " +
+                     plan.AngleUnit + ", 2D " + FormatCoordinate(plan, Distance2D(plan, a.X, a.Y, b.X, b.Y)) +
+                     " " + plan.DistanceUnit;
+  if (a.Z != b.Z)
+    line += ", 3D " + FormatCoordinate(plan, Distance3D(a.X, a.Y, a.Z, b.X, b.Y, b.Z)) + " " + plan.DistanceUnit;
+  Say(line);
 }
 
 void Session::TextPress() {
