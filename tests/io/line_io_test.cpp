@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include "engine/io/line_io.h"
@@ -55,6 +59,51 @@ TEST(LineReader, ReadsLinesAcrossBlockBoundariesFromFile) {
   ASSERT_TRUE(in.Rewind());
   ASSERT_TRUE(in.Next(line));
   EXPECT_EQ(line, "first");
+}
+
+// The block fits the file it reads: a pipe (no size known) starts small and
+// grows, a file that grew after it was opened is read to its new end.
+TEST(LineReader, ReadsStreamsOfUnknownSizeAndFilesThatGrow) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+  const auto expectAll = [](LineReader& in, int count, const char* what) {
+    std::string_view line;
+    int n = 0;
+    bool inOrder = true;
+    while (in.Next(line)) inOrder = inOrder && line == "line " + std::to_string(n++);
+    EXPECT_TRUE(inOrder) << what;
+    EXPECT_EQ(n, count) << what;
+    EXPECT_TRUE(in.Error().empty()) << what << ": " << in.Error();
+  };
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < text.size();) {
+      const ::ssize_t n = ::write(ends[1], text.data() + done, std::min<std::size_t>(text.size() - done, 7000));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(ends[1]);
+  });
+  {
+    LineReader in;
+    ASSERT_TRUE(in.Open("/dev/fd/" + std::to_string(ends[0])));
+    expectAll(in, 100000, "pipe");
+  }
+  writer.join();
+  ::close(ends[0]);
+
+  test::TempDir dir;
+  const std::size_t firstPart = text.find("line 10\n") ;
+  test::WriteAll(dir.File("grows.txt"), text.substr(0, firstPart));
+  LineReader in;
+  ASSERT_TRUE(in.Open(dir.File("grows.txt")));
+  {
+    std::ofstream more(dir.File("grows.txt"), std::ios::binary | std::ios::app);
+    more << text.substr(firstPart);
+  }
+  expectAll(in, 100000, "a file that grew");
 }
 
 TEST(AtomicTextWriter, FailureKeepsThePreviousFile) {

@@ -121,11 +121,13 @@ TEST(Drawing, StoreKeepsRecordsInPlaceWhileGrowing) {
     d.AddPoint(std::move(p));
   }
   EXPECT_EQ(first, &d.CadPoints[1]);
-  // Slots on both sides of the segment boundaries (4096, 12288, 28672 records).
-  for (std::uint32_t slot : {4096u, 4097u, 12288u, 12289u, 28672u, 28673u, 40001u}) {
-    EXPECT_EQ(d.CadPoints[slot].Id, slot);
-    EXPECT_EQ(d.CadPoints[slot].Name, "a point name longer than any short-string buffer " + std::to_string(slot));
+  // Every slot, so both sides of every segment boundary are read by index.
+  std::uint32_t wrong = 0;
+  for (std::uint32_t slot = 2; slot <= 40001u; ++slot) {
+    const TCadPoint& p = d.CadPoints[slot];
+    if (p.Id != slot || p.Name != "a point name longer than any short-string buffer " + std::to_string(slot)) ++wrong;
   }
+  EXPECT_EQ(wrong, 0u);
   std::uint32_t expected = 1;
   bool inOrder = true;
   d.CadPoints.ForEach([&](const TCadPoint& p) { inOrder = inOrder && p.Id == expected++; });

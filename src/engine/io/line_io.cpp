@@ -36,7 +36,6 @@ bool LineReader::Open(const std::string& path) {
     return false;
   }
   error_.clear();
-  buffer_.resize(blockSize.load());
   begin_ = end_ = 0;
   ForgetLf();
   eof_ = false;
@@ -46,6 +45,12 @@ bool LineReader::Open(const std::string& path) {
   bytesRead_ = 0;
   struct stat info {};
   fileSize_ = ::fstat(::fileno(file_), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  // The block fits the file: a file of a few hundred bytes costs a few
+  // hundred bytes, a large one gets the whole block at once. A file of
+  // unknown size (a pipe, a device) starts small and grows as it is read.
+  const std::size_t block = blockSize.load();
+  const std::size_t first = fileSize_ > 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(fileSize_) + 1 : kFirstBlock;
+  buffer_.resize(std::clamp(first, std::size_t{16}, block));
   return true;
 }
 
@@ -101,6 +106,10 @@ bool LineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
+  // A file longer than it said (or of unknown size) that filled the block:
+  // a larger block, up to the set size, keeps the reads few.
+  if (const std::size_t block = blockSize.load(); bytesRead_ >= buffer_.size() && buffer_.size() < block)
+    buffer_.resize(std::min(buffer_.size() * 2, block));
   if (end_ == buffer_.size()) {
     // A line longer than any real file holds (or a device without line
     // ends) ends the reading with an error instead of exhausting memory.

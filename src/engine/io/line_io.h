@@ -49,6 +49,7 @@ class LineReader {
 
   // Block size of the readers opened from now on (at least 16 bytes); returns
   // the previous one. Tests make it small so that small files cross block ends.
+  // A file smaller than the block gets a block of its own size.
   static std::size_t SetBlockSize(std::size_t bytes);
 
   // The next line without its line end; false at the end of the file.
@@ -89,6 +90,8 @@ class LineReader {
 
   // Lines may be long, but not without bound.
   static constexpr std::size_t kMaxLineLength = std::size_t{256} << 20;
+  // The first block of a file whose size is not known before reading.
+  static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
   std::FILE* file_ = nullptr;
   bool fromText_ = false;
   bool eof_ = false;

@@ -5,7 +5,8 @@
 // capacity is fixed per kind; Append refuses past it.
 //
 // Segment k holds kFirstSize << k records, so a small drawing takes little
-// memory and a large one needs only a dozen segments. A segment is raw memory:
+// memory (a drawing of a few records a few kilobytes, with no setup to pay
+// for each file read) and a large one needs only a score of segments. A segment is raw memory:
 // a record is constructed when it is appended, so no page is touched before it
 // is needed. Segments of several megabytes ask the kernel for huge pages, which
 // cuts the page faults of a million-record import from tens of thousands to a
@@ -147,7 +148,7 @@ class Store {
   }
 
  private:
-  static constexpr unsigned kFirstBits = 12;
+  static constexpr unsigned kFirstBits = 4;
   static constexpr std::uint32_t kFirstSize = 1u << kFirstBits;
   // Enough doubling segments for any 32-bit index.
   static constexpr unsigned kMaxSegments = 32 - kFirstBits + 1;
