@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -127,6 +129,8 @@ struct ImportCase {
   int records;
   std::uint32_t layersCreated;
 };
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.id; }
 
 class CancelledImport : public ::testing::TestWithParam<ImportCase> {};
 

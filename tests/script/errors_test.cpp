@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 #include "script/script_test_support.h"
@@ -18,6 +20,8 @@ struct ErrorCase {
   const char* message;
   const char* outputBefore = "";  // run-time errors: what the script showed before it stopped
 };
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Describe(const testing::ScriptOutcome& r) {
   std::string s;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -126,6 +128,8 @@ struct VertexCase {
   double x2, y2;
   double x[4], y[4];
 };
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const VertexCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptRectangleOrderTest : public ::testing::TestWithParam<VertexCase> {};
 
@@ -233,6 +237,8 @@ struct BadAnswer {
   std::optional<std::string> answer;
   const char* message;
 };
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const BadAnswer& c, std::ostream* os) { *os << c.name; }
 
 class ScriptBadAnswerTest : public ::testing::TestWithParam<BadAnswer> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 
 #include "script/script_test_support.h"
@@ -15,6 +17,8 @@ struct Case {
   const char* source;
   const char* output;
 };
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Wraps statements into a main block.
 std::string Main(const char* statements) { return std::string("begin\n") + statements + "\nend."; }
