@@ -9,7 +9,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth xdotool imagemagick
   python3 python3-ezdxf gdal-bin libxml2-utils librsvg2-bin zlib1g-dev poppler-utils openbox desktop-file-utils lintian dpkg-dev
-  libproj-dev proj-bin proj-data"
+  libproj-dev proj-bin proj-data
+  clang libclang-rt-14-dev clang-format"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

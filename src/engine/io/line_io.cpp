@@ -49,7 +49,8 @@ bool LineReader::Open(const std::string& path) {
   // hundred bytes, a large one gets the whole block at once. A file of
   // unknown size (a pipe, a device) starts small and grows as it is read.
   const std::size_t block = blockSize.load();
-  const std::size_t first = fileSize_ > 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(fileSize_) + 1 : kFirstBlock;
+  const std::size_t first =
+      fileSize_ > 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(fileSize_) + 1 : kFirstBlock;
   buffer_.resize(std::clamp(first, std::size_t{16}, block));
   return true;
 }
