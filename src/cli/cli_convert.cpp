@@ -3,11 +3,13 @@
 // Export pages would, printing the pages' own result messages.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
+#include "engine/crs/prj_file.h"
 #include "engine/io/settings_file.h"
 #include "engine/view/view_transform.h"
 #include "ui/canvas/image_export.h"
@@ -25,8 +27,11 @@ void ConvertUsage(const FormatTable& table) {
   std::fprintf(stderr,
                "usage: tavorin-cli convert IN OUT [--from FMT] [--to FMT] [--layout \"Name X Y Z Code\"]\n"
                "                              [--separator C] [--selected-only] [--polygons-from-codes]\n"
+               "                              [--crs EPSG:NNNN | --crs-file JOB.prj] [--circle-segments N]\n"
                "  FMT: %s (by default from the file extension)\n"
-               "  C: space (the default) or one character\n",
+               "  C: space (the default) or one character\n"
+               "  --crs: the drawing's coordinate system (an EPSG code, a PROJ string or WKT), for KML,\n"
+               "         GeoJSON and GPX; by default the .prj beside a drawing file read, else none\n",
                formats.c_str());
 }
 
@@ -52,6 +57,7 @@ FormatTable ConvertFormats() {
 
 struct ConvertArgs {
   std::string In, Out, From, To;
+  std::string Crs, CrsFile;
   ExchangeOptions Options;
 };
 
@@ -86,6 +92,20 @@ std::optional<ConvertArgs> ParseArgs(const Args& args, std::string& error) {
         return std::nullopt;
       }
       c.Options.Separator = SeparatorOf(s);
+    } else if (a == "--crs") {
+      if (!value(c.Crs)) return std::nullopt;
+    } else if (a == "--crs-file") {
+      if (!value(c.CrsFile)) return std::nullopt;
+    } else if (a == "--circle-segments") {
+      std::string n;
+      if (!value(n)) return std::nullopt;
+      char* end = nullptr;
+      const long segments = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || segments < 3 || segments > 100000) {
+        error = "--circle-segments takes a whole number from 3 to 100000";
+        return std::nullopt;
+      }
+      c.Options.CircleSegments = static_cast<int>(segments);
     } else if (a == "--selected-only") {
       c.Options.SelectedOnly = true;
     } else if (a == "--polygons-from-codes") {
@@ -96,6 +116,10 @@ std::optional<ConvertArgs> ParseArgs(const Args& args, std::string& error) {
     } else {
       positional.push_back(a);
     }
+  }
+  if (!c.Crs.empty() && !c.CrsFile.empty()) {
+    error = "--crs and --crs-file exclude each other";
+    return std::nullopt;
   }
   if (positional.size() != 2) {
     error = "convert takes an input and an output file";
@@ -133,13 +157,35 @@ int RunConvert(const Args& args) {
     ConvertUsage(table);
     return 2;
   }
-  const ConvertArgs& c = *parsed;
+  ConvertArgs c = *parsed;
   const std::string from = FormatOf(table, c.From, c.In, true);
   if (from.empty()) return Fail("no reader for " + (c.From.empty() ? c.In : c.From));
   const std::string to = FormatOf(table, c.To, c.Out, false);
   if (to.empty()) return Fail("no writer for " + (c.To.empty() ? c.Out : c.To));
   const FormatRow* target = to == "tvd" ? nullptr : table.FindById(to);
   if (target && !target->Export) return Fail("this build has no writer for " + target->Family + " " + target->ExportFormat);
+
+  // The conversion's coordinate system: as given, else the .prj beside a drawing read.
+  if (!c.Crs.empty()) {
+    std::string why;
+    c.Options.System = CoordinateSystemFrom(c.Crs, &why);
+    if (!c.Options.System) return Fail("no coordinate system could be made of \"" + c.Crs + "\": " + why);
+  } else if (!c.CrsFile.empty()) {
+    PrjRead read = ReadPrjFile(c.CrsFile);
+    if (!read.Found) return Fail("can not open the file " + c.CrsFile);
+    if (!read.System) return Fail("the coordinate system can not be read: " + read.Error);
+    c.Options.System = std::move(read.System);
+  } else if (from == "tvd") {
+    PrjRead read = ReadPrjFile(PrjPathOf(c.In));
+    if (read.Found && !read.System)
+      std::fprintf(stderr, "tavorin-cli: the coordinate system beside the drawing can not be read, none is used: %s\n",
+                   read.Error.c_str());
+    c.Options.System = std::move(read.System);
+  }
+
+  const FormatRow* source = from == "tvd" ? nullptr : table.FindById(from);
+  if (source && source->NeedsCoordinateSystem && !c.Options.System)
+    return Fail(source->Family + " positions are latitudes and longitudes: give the drawing's system with --crs or --crs-file");
 
   Drawing drawing;
   if (from == "tvd") {
@@ -160,6 +206,8 @@ int RunConvert(const Args& args) {
   if (to == "tvd") {
     const WriteResult written = WriteDrawing(c.Out, drawing);
     if (!written.Ok) return Fail(written.Error);
+    const std::string prjError = WritePrjFile(PrjPathOf(c.Out), c.Options.System);
+    if (!prjError.empty()) return Fail(prjError);
     return 0;
   }
   const PageExport result = ExportForPage(drawing, *target, c.Out, c.Options);

@@ -51,10 +51,8 @@ std::vector<std::pair<double, double>> Cs2csToWgs84(const GridCase& c) {
     if (c.NorthFirst) input << n << ' ' << e << '\n';
     else input << e << ' ' << n << '\n';
   }
-  ScratchDir dir;
-  WriteBytes(dir.File("in.txt"), input.str());
   std::string out;
-  EXPECT_EQ(RunCommand(std::string("cs2cs -d 12 ") + c.Code + " EPSG:4326 " + dir.File("in.txt"), &out), 0) << out;
+  EXPECT_EQ(RunCommand("printf '%s' '" + input.str() + "' | cs2cs -d 12 " + c.Code + " EPSG:4326", &out), 0) << out;
   std::istringstream lines(out);
   std::vector<std::pair<double, double>> lonLat;
   double lat = 0, lon = 0, z = 0;
@@ -87,13 +85,11 @@ TEST(Crs, Wgs84ToGridMatchesCs2cs) {
     // Positions inside the system's area: cs2cs's own answers for the grid points.
     const auto lonLat = Cs2csToWgs84(c);
     ASSERT_EQ(lonLat.size(), c.EastNorth.size());
-    ScratchDir dir;
     std::ostringstream input;
     input.precision(17);
     for (const auto& [lon, lat] : lonLat) input << lat << ' ' << lon << '\n';
-    WriteBytes(dir.File("in.txt"), input.str());
     std::string out;
-    ASSERT_EQ(RunCommand(std::string("cs2cs -d 6 EPSG:4326 ") + c.Code + " " + dir.File("in.txt"), &out), 0) << out;
+    ASSERT_EQ(RunCommand("printf '%s' '" + input.str() + "' | cs2cs -d 6 EPSG:4326 " + c.Code, &out), 0) << out;
     std::istringstream lines(out);
     const auto transform = GeoTransform::Create(System(c.Code), GeoTransform::Direction::FromWgs84);
     ASSERT_TRUE(transform);

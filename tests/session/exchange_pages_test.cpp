@@ -64,7 +64,8 @@ TEST(ExchangePageModel, EachFamilyFillsItsFormatListDefaultAndSeparator) {
 TEST(ExchangePageModel, ListsDefaultAndDialogs) {
   const FormatTable table = FormatTable::Standard();
   ExchangePage import(table, ExchangePage::Side::Import);
-  EXPECT_EQ(import.Families(), (std::vector<std::string>{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA"}));
+  EXPECT_EQ(import.Families(),
+            (std::vector<std::string>{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GPX"}));
   ExchangePage exportPage(table, ExchangePage::Side::Export);
   EXPECT_EQ(exportPage.Families(), (std::vector<std::string>{"CSV", "TXT", "SVG", "AUTODESK", "SOKKIA", "TOPCON",
                                                              "LEICA", "GOOGLE", "IMAGE"}));

@@ -28,6 +28,15 @@ ContextPtr NewContext() {
   return context;
 }
 
+// PROJ's own words for a failure, which it only logs: collected while a
+// definition is read, instead of going to standard error.
+struct LoggedErrors {
+  std::string Last;
+  static void Take(void* data, int level, const char* text) {
+    if (level <= PJ_LOG_ERROR && text && *text) static_cast<LoggedErrors*>(data)->Last = text;
+  }
+};
+
 std::string ErrorText(PJ_CONTEXT* context, std::string_view fallback) {
   const int code = proj_context_errno(context);
   const char* text = code != 0 ? proj_context_errno_string(context, code) : nullptr;
@@ -119,9 +128,14 @@ std::optional<CoordinateSystem> CoordinateSystemFrom(std::string_view definition
     SetError(error, "PROJ could not start");
     return std::nullopt;
   }
+  LoggedErrors logged;
+  proj_log_func(context.get(), &logged, &LoggedErrors::Take);
+  proj_log_level(context.get(), PJ_LOG_ERROR);
   PjPtr crs(proj_create(context.get(), text.c_str()));
+  proj_log_level(context.get(), PJ_LOG_NONE);
   if (!crs) {
-    SetError(error, ErrorText(context.get(), "not a coordinate system PROJ knows"));
+    SetError(error, logged.Last.empty() ? ErrorText(context.get(), "not a coordinate system PROJ knows")
+                                        : logged.Last);
     return std::nullopt;
   }
   if (!proj_is_crs(crs.get())) {

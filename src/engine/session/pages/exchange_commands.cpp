@@ -50,6 +50,15 @@ void Session::SBExportDefaultClick() {
 void Session::SBImportEntitiesClick() {
   const FormatRow* row = importPage.Row();
   if (!row || !row->Import) return;
+  // Refused before the person picks a file the drawing cannot take.
+  if (row->NeedsCoordinateSystem && !coordinateSystem_) {
+    const std::string why = importPage.CoordinateNote();
+    Say("import : " + why);
+    importPage.SetResult(why);
+    ui_.RefreshExchangePages();
+    ui_.ShowMessage(why, "Import");
+    return;
+  }
   const std::optional<std::string> file = ui_.ChooseOpenFile(importPage.Dialog());
   if (!file) return;
   ImportFile(*row, *file, importPage.Options());
@@ -62,6 +71,7 @@ bool Session::ImportFile(const FormatRow& row, const std::string& file, const Ex
     LongWorkScope work(*this, "Import", file);
     ExchangeOptions withProgress = options;
     if (work.Progress()) withProgress.Progress = *work.Progress();
+    withProgress.System = coordinateSystem_;
     report = ImportForPage(drawing, row, file, withProgress);
   }
   if (report.Cancelled) {
@@ -168,6 +178,7 @@ void Session::SBExportEntitiesClick() {
     LongWorkScope work(*this, "Export", *file);
     ExchangeOptions options = exportPage.Options();
     if (work.Progress()) options.Progress = *work.Progress();
+    options.System = coordinateSystem_;
     result = ExportForPage(drawing, *row, *file, options);
   }
   Say(result.Message);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/exchange/gpx/gpx.h"
+
 namespace tavorin {
 
 ExchangePage::ExchangePage(const FormatTable& table, Side side)
     : table_(table),
       side_(side),
-      families_(side == Side::Import ? table.ImportFamilies() : table.ExportFamilies()) {
+      families_(side == Side::Import ? table.ImportFamilies() : table.ExportFamilies(false)) {
   Default();
 }
 
@@ -47,7 +49,32 @@ ExchangeOptions ExchangePage::Options() const {
   o.Separator = SeparatorOf(separator_);
   if (side_ == Side::Import) o.PolygonsFromCodes = option_;
   else o.SelectedOnly = option_;
+  o.System = system_;
+  o.CircleSegments = circleSegments_;
   return o;
+}
+
+void ExchangePage::SetCoordinateSystem(const std::optional<CoordinateSystem>& system) {
+  system_ = system;
+  if (side_ == Side::Import) return;
+  families_ = table_.ExportFamilies(system.has_value());
+  if (std::find(families_.begin(), families_.end(), family_) == families_.end()) Default();
+}
+
+std::string ExchangePage::CoordinateNote() const {
+  const FormatRow* row = Row();
+  if (!row) return {};
+  if (side_ == Side::Export && row->Id == "kml") {
+    if (!system_) return "No coordinate system: X and Y are written unchanged as longitude and latitude";
+    return "Coordinates are transformed from " + system_->Label() + " to WGS 84 longitude and latitude";
+  }
+  if (side_ == Side::Export && row->Id == "geojson" && system_)
+    return "Coordinates are transformed from " + system_->Label() + " to WGS 84 longitude and latitude";
+  if (side_ == Side::Import && row->NeedsCoordinateSystem) {
+    if (!system_) return std::string(kGpxNeedsSystemMessage);
+    return "Positions are transformed from WGS 84 to " + system_->Label();
+  }
+  return {};
 }
 
 FileDialogRequest ExchangePage::Dialog() const {

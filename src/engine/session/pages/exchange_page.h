@@ -4,6 +4,7 @@
 // selected and resets the separator, which only point lists use; "Default"
 // returns the page to CSV with its twelve usual layouts.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ class ExchangePage {
   const FormatRow* Row() const;
   // The reader's or writer's options from the controls.
   ExchangeOptions Options() const;
+  // The drawing's coordinate system: the readers and writers get it, and the
+  // "To" list offers the targets that need one (GeoJSON) only with it.
+  void SetCoordinateSystem(const std::optional<CoordinateSystem>& system);
+  // What the current choice does with coordinates, shown on the page before
+  // anything is written or read: KML transformed or unchanged, GeoJSON
+  // transformed, GPX transformed or refused. Empty for the other formats.
+  std::string CoordinateNote() const;
+  // The number of segments GeoJSON cuts a circle into (3 or more).
+  int CircleSegments() const { return circleSegments_; }
+  void SetCircleSegments(int segments) { circleSegments_ = segments < 3 ? 3 : segments; }
   // The file dialog of the current choice: "Import FORMAT Format", the
   // family's filter and extension, no file name.
   FileDialogRequest Dialog() const;
@@ -62,6 +73,8 @@ class ExchangePage {
   bool separatorEnabled_ = true;
   bool option_ = false;
   std::string result_;
+  std::optional<CoordinateSystem> system_;
+  int circleSegments_ = kDefaultCircleSegments;
 };
 
 // The Open dialog: drawing files first, then every format a reader takes.
