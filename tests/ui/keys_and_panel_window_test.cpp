@@ -43,6 +43,8 @@ class KeysWindow : public test::WindowTest {
 };
 
 TEST_F(KeysWindow, KeyTypedOnTheCanvasWithAnotherTabInFrontStartsTheCommandLine) {
+  // A fresh window types into the command line from the first key.
+  EXPECT_EQ(QApplication::focusWidget(), window->CommandEdit());
   window->Tabs()->setCurrentWidget(Find<QWidget>("SBSnapEnable")->parentWidget());
   ASSERT_NE(window->Tabs()->currentIndex(), 0);
   CanvasWidget* canvas = window->Canvas();

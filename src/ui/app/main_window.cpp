@@ -160,6 +160,8 @@ void MainWindow::Start(const QString& fileToOpen) {
   projectPage_->Refresh();
   ApplyPanelColor();
   if (!fileToOpen.isEmpty()) session_.MIOpenClick(S(fileToOpen));
+  // Typing starts on the command line from the first key.
+  commandPage_->Edit()->setFocus();
 }
 
 // ---------------------------------------------------------------- actions, menus, tool bars
@@ -416,6 +418,11 @@ void MainWindow::BuildStatusBar() {
   labelY_->setObjectName("LabelY");
   labelZ_ = new QLabel("Z : 0.000");
   labelZ_->setObjectName("LabelZ");
+  // Latitude and longitude of the mouse, when the Options tab asks for them.
+  labelLatLon_ = new QLabel;
+  labelLatLon_->setObjectName("LabelLatLon");
+  labelLatLon_->setAccessibleName("Latitude and longitude");
+  labelLatLon_->setVisible(false);
   labelCommand_ = new QLabel("Command: ");
   labelCommand_->setObjectName("LabelCommand");
   for (QLabel* l : {labelX_, labelY_, labelZ_}) l->setMinimumWidth(150);
@@ -430,6 +437,7 @@ void MainWindow::BuildStatusBar() {
   status->addWidget(labelX_);
   status->addWidget(labelY_);
   status->addWidget(labelZ_);
+  status->addWidget(labelLatLon_);
   status->addWidget(labelCommand_, 1);
 }
 
@@ -588,8 +596,9 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
     session_.EscapeKey();
     return true;
   }
-  // The keys below act once, where the key is delivered to the focused widget.
-  if (watched != QApplication::focusWidget()) return false;
+  // The keys below act once, where the key is delivered to the focused widget
+  // (the window itself while no control has the focus).
+  if (watched != QApplication::focusWidget() && !(watched == this && !QApplication::focusWidget())) return false;
   if (TypedIntoCommandLine(watched, key)) return true;
   if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
       (watched == commandPage_->Edit() || watched == canvas_))
@@ -612,7 +621,7 @@ bool MainWindow::FormKeyDown(QObject* watched, QKeyEvent* key) {
 bool MainWindow::TypedIntoCommandLine(QObject* watched, QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
-  const bool fromCanvas = widget == canvas_;
+  const bool fromCanvas = widget == canvas_ || widget == this;
   // Tool buttons only: the spin boxes and lists of the tool bars take their own typing.
   const bool fromToolBar = qobject_cast<QToolBar*>(widget) ||
                            (qobject_cast<QToolButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget()));
@@ -723,6 +732,9 @@ void MainWindow::UpdateMouseLabels(int, int) {
   labelX_->setText(Q(session_.LabelXText()));
   labelY_->setText(Q(session_.LabelYText()));
   labelZ_->setText(Q(session_.LabelZText()));
+  const std::string latLon = session_.LabelLatLonText();
+  labelLatLon_->setText(Q(latLon));
+  labelLatLon_->setVisible(!latLon.empty());
 }
 
 void MainWindow::ApplyPanelColor() {
