@@ -65,6 +65,14 @@ TEST_F(KeysWindow, KeyTypedOnTheCanvasWithAnotherTabInFrontStartsTheCommandLine)
   QTest::keyClick(button, Qt::Key_L);
   EXPECT_EQ(window->Tabs()->currentIndex(), 0);
   EXPECT_EQ(window->CommandEdit()->text(), "l");
+  // The pen colour swatch keeps the focus after its palette closes: typing goes on from there.
+  window->Tabs()->setCurrentIndex(4);
+  window->CommandEdit()->clear();
+  auto* swatch = Find<QWidget>("ButtonImagePenColor");
+  swatch->setFocus();
+  QTest::keyClick(swatch, Qt::Key_P);
+  EXPECT_EQ(window->Tabs()->currentIndex(), 0);
+  EXPECT_EQ(window->CommandEdit()->text(), "p");
   window->CommandEdit()->clear();
   auto* thickness = Find<QDoubleSpinBox>("FSThickness");
   thickness->setFocus();

@@ -1,5 +1,6 @@
 #include "ui/app/main_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -622,9 +623,10 @@ bool MainWindow::TypedIntoCommandLine(QObject* watched, QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
   const bool fromCanvas = widget == canvas_ || widget == this;
-  // Tool buttons only: the spin boxes and lists of the tool bars take their own typing.
+  // Buttons only (tool buttons, colour swatches): the spin boxes and lists of
+  // the tool bars take their own typing.
   const bool fromToolBar = qobject_cast<QToolBar*>(widget) ||
-                           (qobject_cast<QToolButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget()));
+                           (qobject_cast<QAbstractButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget()));
   if (!fromCanvas && !fromToolBar) return false;
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const QString text = key->text();
