@@ -127,6 +127,11 @@ TEST(Crs, DefinitionsPeopleType) {
   // A PROJ string without +type=crs is taken as the system it describes, and
   // transforms like the register's entry.
   const CoordinateSystem fromString = System("+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs");
+  // Recognised as the register's entry it equals.
+  EXPECT_EQ(fromString.Code, "EPSG:32633");
+  EXPECT_EQ(System("+proj=utm +zone=56 +south +datum=WGS84").Code, "EPSG:32756");
+  // A system the register does not hold keeps no code.
+  EXPECT_EQ(System("+proj=tmerc +lon_0=14.123 +datum=WGS84").Code, "");
   const auto a = GeoTransform::Create(fromString, GeoTransform::Direction::ToWgs84);
   const auto b = GeoTransform::Create(System("EPSG:32633"), GeoTransform::Direction::ToWgs84);
   ASSERT_TRUE(a && b);

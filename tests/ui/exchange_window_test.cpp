@@ -68,7 +68,7 @@ class Exchange : public test::WindowTest {
 };
 
 TEST_F(Exchange, PagesShowTheirListsDefaultsAndNames) {
-  EXPECT_EQ(Items("CBImportFrom"), (QStringList{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA"}));
+  EXPECT_EQ(Items("CBImportFrom"), (QStringList{"CSV", "TXT", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GPX"}));
   EXPECT_EQ(Items("CBExportTo"),
             (QStringList{"CSV", "TXT", "SVG", "AUTODESK", "SOKKIA", "TOPCON", "LEICA", "GOOGLE", "IMAGE"}));
   EXPECT_EQ(Items("CBImportFormat").size(), 12);

@@ -85,8 +85,9 @@ bool HorizontalIsGeographic(PJ_CONTEXT* context, const PJ* crs) {
   return false;
 }
 
-// "EPSG:32633" for a system the database names, directly or by identification
-// with full confidence (a WKT read from a .prj often carries no code).
+// "EPSG:32633" for a system the database names, directly or by
+// identification (a WKT read from a .prj or a PROJ string carries no code):
+// a candidate counts only when it is the same system, names aside.
 std::string CodeOf(PJ_CONTEXT* context, const PJ* crs) {
   if (const char* authority = proj_get_id_auth_name(crs, 0)) {
     if (const char* code = proj_get_id_code(crs, 0)) return std::string(authority) + ":" + code;
@@ -95,10 +96,13 @@ std::string CodeOf(PJ_CONTEXT* context, const PJ* crs) {
   PJ_OBJ_LIST* candidates = proj_identify(context, crs, "EPSG", nullptr, &confidence);
   std::string found;
   if (candidates) {
-    if (proj_list_get_count(candidates) > 0 && confidence && confidence[0] == 100) {
-      PjPtr best(proj_list_get(context, candidates, 0));
-      const char* code = best ? proj_get_id_code(best.get(), 0) : nullptr;
-      if (code) found = std::string("EPSG:") + code;
+    const int count = proj_list_get_count(candidates);
+    for (int i = 0; i < count && found.empty() && confidence && confidence[i] >= 70; ++i) {
+      PjPtr candidate(proj_list_get(context, candidates, i));
+      if (!candidate) continue;
+      const char* code = proj_get_id_code(candidate.get(), 0);
+      if (code && proj_is_equivalent_to_with_ctx(context, candidate.get(), crs, PJ_COMP_EQUIVALENT))
+        found = std::string("EPSG:") + code;
     }
     proj_list_destroy(candidates);
   }

@@ -183,6 +183,7 @@ class MainWindow : public QMainWindow, public UiPort {
   QComboBox* toolDtm_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QLabel* labelX_ = nullptr;
+  QLabel* labelLatLon_ = nullptr;
   QLabel* labelY_ = nullptr;
   QLabel* labelZ_ = nullptr;
   QLabel* labelCommand_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "engine/session/session.h"
@@ -38,6 +39,19 @@ ExchangePageWidget::ExchangePageWidget(Session& session, ExchangePage& page, con
   result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   result_->setWordWrap(true);
   grid->addWidget(result_, 1, 1, Qt::AlignTop);
+  const bool exporting = names.FamilyLabel == "To";
+  coordinates_ = Named(new QLabel, exporting ? "LabelExportCoordinates" : "LabelImportCoordinates", "Coordinates");
+  coordinates_->setWordWrap(true);
+  grid->addWidget(coordinates_, 2, 0, 1, 2);
+  if (exporting) {
+    segments_ = Named(new QSpinBox, "SEExportCircleSegments", "Circle segments");
+    segments_->setRange(3, 3600);
+    segments_->setPrefix("Circle segments: ");
+    grid->addWidget(segments_, 2, 2);
+    connect(segments_, &QSpinBox::valueChanged, this, [this](int n) {
+      if (!refreshing_) page_.SetCircleSegments(n);
+    });
+  }
 
   auto* buttons = new QVBoxLayout;
   auto* run = Named(new QPushButton(names.RunText), names.Run, names.RunText);
@@ -58,7 +72,9 @@ ExchangePageWidget::ExchangePageWidget(Session& session, ExchangePage& page, con
   connect(family_, &QComboBox::textActivated, this, chooseFamily);
   connect(family_, &QComboBox::currentTextChanged, this, chooseFamily);
   connect(format_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-    if (!refreshing_) page_.ChooseFormat(S(text));
+    if (refreshing_) return;
+    page_.ChooseFormat(S(text));
+    coordinates_->setText(Q(page_.CoordinateNote()));
   });
   connect(separator_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!refreshing_ && index >= 0) page_.ChooseSeparator(S(separator_->itemText(index)));
@@ -82,6 +98,13 @@ void ExchangePageWidget::Refresh() {
   separator_->setEnabled(page_.SeparatorEnabled());
   option_->setChecked(page_.Option());
   result_->setText(Q(page_.Result()));
+  coordinates_->setText(Q(page_.CoordinateNote()));
+  coordinates_->setVisible(!coordinates_->text().isEmpty());
+  if (segments_) {
+    const FormatRow* row = page_.Row();
+    segments_->setValue(page_.CircleSegments());
+    segments_->setVisible(row && row->Id == "geojson");
+  }
   refreshing_ = false;
 }
 

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace tavorin {
 
@@ -48,6 +49,9 @@ class ExchangePageWidget : public QWidget {
   QComboBox* separator_ = nullptr;
   QCheckBox* option_ = nullptr;
   QLabel* result_ = nullptr;
+  // What the choice does with coordinates (KML, GeoJSON, GPX), and GeoJSON's circle segments.
+  QLabel* coordinates_ = nullptr;
+  QSpinBox* segments_ = nullptr;
 };
 
 class ImportPage : public ExchangePageWidget {

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,7 +119,45 @@ ProjectPage::ProjectPage(Session& session, QWidget* parent) : QWidget(parent), s
   buttons->addWidget(defaults);
   buttons->addStretch();
   grid->addLayout(buttons, 0, 3, 2, 1);
-  grid->setColumnStretch(4, 1);
+
+  // The coordinate system: searched in PROJ's register by code or name, or
+  // typed as a PROJ string or WKT; Set takes the entry found, else the text.
+  auto* crs = new QGroupBox("Coordinate system");
+  auto* cl = new QGridLayout(crs);
+  system_ = Named(new QLabel, "LabelProjectCoordinateSystem", "Coordinate system of the drawing");
+  system_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  systemQuery_ = Named(new QLineEdit, "EditProjectCoordinateSystem", "Search or define a coordinate system");
+  systemQuery_->setPlaceholderText("EPSG code, name or PROJ string");
+  systemQuery_->setMinimumWidth(260);
+  auto* search = Named(new QPushButton("Search"), "SBProjectCoordinateSearch", "Search");
+  systemsFound_ = Named(new QComboBox, "CBProjectCoordinateSystems", "Coordinate systems found");
+  systemsFound_->setMinimumWidth(320);
+  auto* set = Named(new QPushButton("Set"), "SBProjectCoordinateSet", "Set");
+  auto* none = Named(new QPushButton("None"), "SBProjectCoordinateNone", "None");
+  cl->addWidget(system_, 0, 0, 1, 3);
+  cl->addWidget(systemQuery_, 1, 0, 1, 2);
+  cl->addWidget(search, 1, 2);
+  cl->addWidget(systemsFound_, 2, 0, 1, 3);
+  cl->addWidget(set, 3, 1);
+  cl->addWidget(none, 3, 2);
+  grid->addWidget(crs, 0, 4, 2, 1);
+  grid->setColumnStretch(5, 1);
+  auto runSearch = [this] {
+    systemsFound_->clear();
+    for (const CoordinateSystemEntry& e : session_.SearchCoordinateSystems(S(systemQuery_->text())))
+      systemsFound_->addItem(Q(e.Code + "  " + e.Name), Q(e.Code));
+    if (systemsFound_->count() == 0) systemsFound_->addItem("nothing found");
+  };
+  connect(search, &QPushButton::clicked, this, runSearch);
+  connect(systemQuery_, &QLineEdit::returnPressed, this, runSearch);
+  connect(set, &QPushButton::clicked, this, [this] {
+    const QString code = systemsFound_->currentData().toString();
+    if (session_.ChooseCoordinateSystem(S(code.isEmpty() ? systemQuery_->text() : code))) Refresh();
+  });
+  connect(none, &QPushButton::clicked, this, [this] {
+    session_.ClearCoordinateSystem();
+    Refresh();
+  });
   connect(apply, &QPushButton::clicked, this, [this] { session_.ProjectApply(Read()); });
   connect(defaults, &QPushButton::clicked, this, [this] {
     session_.drawing.DrawingModified = true;
@@ -172,6 +211,8 @@ void ProjectPage::Refresh() {
   setUnit(volumeUnit_, plan.VolumeUnit);
   coordinatePrecision_->setValue(plan.CoordinatePrecision);
   anglePrecision_->setValue(plan.AnglePrecision);
+  const auto& system = session_.DrawingCoordinateSystem();
+  system_->setText(system ? Q(system->Label()) : QString("none"));
 }
 
 }  // namespace tavorin

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -59,6 +60,11 @@ class ProjectPage : public QWidget {
   QComboBox* volumeUnit_ = nullptr;
   QSpinBox* coordinatePrecision_ = nullptr;
   QSpinBox* anglePrecision_ = nullptr;
+  // The drawing's coordinate system: what it is, the search or definition
+  // typed, and the register's entries found.
+  QLabel* system_ = nullptr;
+  QLineEdit* systemQuery_ = nullptr;
+  QComboBox* systemsFound_ = nullptr;
 };
 
 }  // namespace tavorin

@@ -50,8 +50,11 @@ OptionsPage::OptionsPage(Session& session, QWidget* parent) : QWidget(parent), s
   auto* il = new QVBoxLayout(information);
   distance_ = Box("Distance", "CBOptionShowDistance");
   azimuth_ = Box("Azimuth", "CBOptionShowAzimuth");
+  // The mouse position in WGS 84 beside X and Y, for a drawing with a coordinate system.
+  latitudeLongitude_ = Box("Latitude and longitude", "CBOptionShowLatitudeLongitude");
   il->addWidget(distance_);
   il->addWidget(azimuth_);
+  il->addWidget(latitudeLongitude_);
   grid->addWidget(information, 1, 1);
 
   auto* general = new QGroupBox("General");
@@ -111,6 +114,9 @@ OptionsPage::OptionsPage(Session& session, QWidget* parent) : QWidget(parent), s
   bindCheck(moveAfterPaste_, &Settings::MoveAfterPaste);
   bindCheck(notification_, &Settings::ShowNotification);
   bindCheck(confirmDelete_, &Settings::ConfirmDelete);
+  connect(latitudeLongitude_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) session_.ShowLatitudeLongitude = on;
+  });
   // The automatic-save check box and minutes are saved as they stand; the timer follows Apply.
   connect(automaticSave_, &QCheckBox::toggled, this, [this](bool on) {
     if (!refreshing_) session_.settings.AutomaticSave = on;
@@ -141,6 +147,7 @@ void OptionsPage::Refresh() {
   if (language_->findText(Q(s.Language)) >= 0) language_->setCurrentText(Q(s.Language));
   distance_->setChecked(s.ShowDistance);
   azimuth_->setChecked(s.ShowAzimuth);
+  latitudeLongitude_->setChecked(session_.ShowLatitudeLongitude);
   moveAfterPaste_->setChecked(s.MoveAfterPaste);
   notification_->setChecked(s.ShowNotification);
   confirmDelete_->setChecked(s.ConfirmDelete);

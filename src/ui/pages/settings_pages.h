@@ -33,6 +33,7 @@ class OptionsPage : public QWidget {
   QComboBox* language_ = nullptr;
   QCheckBox* distance_ = nullptr;
   QCheckBox* azimuth_ = nullptr;
+  QCheckBox* latitudeLongitude_ = nullptr;
   QCheckBox* moveAfterPaste_ = nullptr;
   QCheckBox* notification_ = nullptr;
   QCheckBox* confirmDelete_ = nullptr;
