@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/exchange/format_table.h"
 #include "fuzz_input.h"
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.Separator = kSeparators[(pick / kPointLayoutNames.size()) % sizeof kSeparators];
   }
   options.PolygonsFromCodes = (pick & 0x80) != 0;
+  // GPX is read only into a drawing with a coordinate system.
+  if (row.NeedsCoordinateSystem) {
+    static const std::optional<CoordinateSystem> utm = CoordinateSystemFrom("EPSG:32633");
+    options.System = utm;
+  }
   Drawing drawing;
   drawing.AddFirstLayer();
   (void)ImportForPage(drawing, row, path, options);

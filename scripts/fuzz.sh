@@ -33,6 +33,7 @@ data_seeds() {
     import_dxf) echo tests/data/dxf/* ;;
     import_sdr) echo tests/data/sdr/* ;;
     import_gsi8 | import_gsi16) echo tests/data/gsi/* ;;
+    import_gpx) echo tests/data/gpx/* ;;
   esac
 }
 
