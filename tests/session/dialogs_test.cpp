@@ -154,8 +154,11 @@ TEST(HelpTree, OneTopicPerCommandWithTheTableNamesAsSyntax) {
     EXPECT_EQ(Syntax(node), expected) << row.Name;
   }
   // No topic names a command the command line would refuse.
-  for (const HelpNode& node : tree)
-    if (!node.Command.empty()) EXPECT_NE(FindCommand(node.Command), nullptr) << node.Command;
+  for (const HelpNode& node : tree) {
+    if (!node.Command.empty()) {
+      EXPECT_NE(FindCommand(node.Command), nullptr) << node.Command;
+    }
+  }
 }
 
 TEST(HelpTree, CommandTopicTexts) {

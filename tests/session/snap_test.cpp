@@ -332,7 +332,9 @@ TEST_F(SnapMark, TheShapeTellsTheKindAtTheSnappedPoint) {
     // Hollow, two pixels wide, and centred on the snapped pixel, SnapSize out.
     for (const test::Call& m : marks) {
       EXPECT_EQ(m.PenState.Width, 2);
-      if (m.Kind != CallKind::Line) EXPECT_EQ(m.BrushState.Filling, FillClear);
+      if (m.Kind != CallKind::Line) {
+        EXPECT_EQ(m.BrushState.Filling, FillClear);
+      }
     }
     if (c.shape.front() == CallKind::Line) {
       // The cross: two diagonals through the centre, each from a corner SnapSize
