@@ -42,6 +42,7 @@ const CommandRow kCommands[] = {
     {"restor", {"restor", "RESTOR", "res", "RES"}, "restor : restor deleted entities", Keep, false},
     {"explode", {"explode", "EXPLODE"}, "explode : explode selected entities", Keep, false},
     {"undo", {"undo", "UNDO", "u", "U"}, "undo : ", Keep, false},
+    {"redo", {"redo", "REDO"}, "redo : ", Keep, false},
     {"select", {"select", "SELECT", "s", "S"}, "select : select an entity", Keep, false},
     {"selectall", {"selectall", "SELECTALL", "sa", "SA"}, "selectall : ", Keep, false},
     {"deselect", {"deselect", "DESELECT", "des", "DES"}, "deselect : deselect all entities", Keep, false},

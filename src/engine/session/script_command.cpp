@@ -25,6 +25,8 @@ void LoadScriptCommand(Session& session, std::optional<std::string> path) {
   if (!path) path = ui.ChooseOpenFile(FileDialogRequest{"Open Tavorin Script", "Tavorin Script|*.tvs", ".tvs", ""});
   if (path) {
     session.EnsureCanvasCaches();
+    // The run is one step, whatever it appends.
+    EditStep step(session, "script " + *path);
     session.drawing.DrawingModified = true;
     session.drawing.DefaultFillColor = session.settings.BackgroundColor;
     UiScriptIo io(ui);

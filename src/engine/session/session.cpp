@@ -181,6 +181,7 @@ void Session::CommandLineEnter(const std::string& text) {
       {"paste", [](Session& s) { s.MIPasteClick(); }},
       {"restor", [](Session& s) { s.MIRestorClick(); }},
       {"undo", [](Session& s) { s.MIUndoClick(); }},
+      {"redo", [](Session& s) { s.MIRedoClick(); }},
       {"selectall", [](Session& s) { s.MISelectAllClick(); }},
       {"deselect", [](Session& s) { s.MIDeselectAllClick(); }},
       {"explode", [](Session& s) { s.MIExplodeClick(); }},
@@ -242,6 +243,8 @@ void Session::FormCreate() {
 void Session::InitializeBeforeNew() {
   command = CommandState{};
   drawing.DrawingModified = false;
+  history.Clear();
+  ui_.RefreshUndoRedo();
   OverwriteConfirmed = false;
   mouse.Panning = false;
   mouse.OrthoMode = false;
@@ -273,6 +276,8 @@ void Session::InitializeAfterOpen() {
   command.CommandHistory.assign(kCommandHistorySize + 1, std::string());
   command.HistoryIndex = 1;
   drawing.DrawingModified = false;
+  history.Clear();
+  ui_.RefreshUndoRedo();
   drawing.SelectionFilter = "all";
   mouse.OrthoMode = false;
   // The first layer in the list becomes the current one.
@@ -412,6 +417,7 @@ bool Session::WriteTo(const std::string& path) {
   }
   ownedPath_ = path;
   drawing.DrawingModified = false;
+  history.MarkSaved();
   WriteCoordinateSystemBeside(path, command.CurrentCommand);
   RememberRecent(path);
   return true;
@@ -505,6 +511,7 @@ void Session::TimerAutomaticSaveTimer() {
   }
   ownedPath_ = Caption;
   drawing.DrawingModified = false;
+  history.MarkSaved();
   WriteCoordinateSystemBeside(Caption, "Automatic save");
   Say("Automatic save : the drawing is saved in tvd format");
 }
@@ -605,6 +612,8 @@ bool Session::SaveFileConfiguration() {
 // ---------------------------------------------------------------- project tab
 
 void Session::ProjectApply(const ProjectForm& form) {
+  EditStep step(*this, "project properties");
+  step.RecordPlan().Changed(true);
   drawing.DrawingModified = true;
   TCadPlan& plan = drawing.CadPlan;
   plan.ProjectName = form.Name;

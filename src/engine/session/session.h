@@ -17,6 +17,7 @@
 #include "engine/io/settings_file.h"
 #include "engine/model/drawing.h"
 #include "engine/session/app_folders.h"
+#include "engine/session/edit/history.h"
 #include "engine/session/edit/labeling.h"
 #include "engine/session/edit/layers.h"
 #include "engine/session/edit/properties_panel.h"
@@ -148,6 +149,8 @@ class Session {
   } changeText;
   // The layers manager and the Bookmarks tab.
   LayerManager layerManager{*this};
+  // The edits that Undo takes back and Redo does again (see EditStep).
+  History history;
   BookmarksTabState bookmarks{*this};
   // The transient picture over the bitmap (rubber bands, read-outs, windows,
   // hover highlight); the canvas widget draws it after the bitmap.
@@ -291,7 +294,12 @@ class Session {
   void MIExplodeClick();
   void MICopyClick();
   void MIPasteClick();
+  // Undo: while an entity is under construction its last vertex goes first;
+  // then the newest step of the history is taken back ("undo : " + its
+  // name), or with no step left the newest deletion is restored.
   void MIUndoClick();
+  // Redo: the newest step taken back is done again ("redo : " + its name).
+  void MIRedoClick();
   void MIMoveClick();
   void MIScaleClick();
   void MIRotateClick();
@@ -539,6 +547,8 @@ class Session {
   std::string InputPointText() const;
   template <class T>
   void DrawNew(T& entity);
+  // After Undo or Redo: the modified flag from the history, the layer list, a redraw, the panel.
+  void AfterHistoryStep();
   // Apply operations end alike: modified, redraw, repaint.
   void AfterApply();
   // Fills the geometry rows from the first selected entity of the selector's kind.
@@ -577,6 +587,43 @@ class Session {
   bool longWork_ = false;
   bool redrawAfterLongWork_ = false;
 };
+
+// One edit of the drawing as one step of the history, for the length of a
+// scope: opened before the edit (with what it will change recorded through
+// Record...), closed when the scope ends. The step is kept when the edit
+// appended entities, or changed what was recorded and marked the drawing
+// modified (or when Changed says so); a kept step leaves the drawing
+// modified. Inside another step's scope it does nothing: the outer step
+// holds the whole edit (a script run, an import, a labeling run).
+class EditStep {
+ public:
+  EditStep(Session& session, std::string name);
+  ~EditStep();
+  EditStep(const EditStep&) = delete;
+  EditStep& operator=(const EditStep&) = delete;
+  // Before-images of the records the edit may change; kinds is a mask of
+  // kPoints, kLines... (all kinds when left out).
+  static constexpr unsigned kPoints = 1, kLines = 2, kPolygons = 4, kCircles = 8, kTexts = 16, kAllKinds = 31;
+  EditStep& Record(Aspect aspect, Among among = Among::Selected, unsigned kinds = kAllKinds, std::int32_t layerId = 0);
+  EditStep& RecordText(std::uint32_t slot);
+  EditStep& RecordLayers();
+  EditStep& RecordPlan();
+  // Entities recorded and appended so far.
+  std::uint32_t Recorded() const;
+  std::uint32_t Appended() const;
+  void Rename(std::string name);
+  // Whether the edit changed the drawing, when the edit knows better than the default.
+  void Changed(bool changed) { changed_ = changed; }
+
+ private:
+  Session& session_;
+  bool owner_ = false;
+  bool modifiedBefore_ = false;
+  std::optional<bool> changed_;
+};
+
+// "1 entity", "12 entities": the counts in step names.
+std::string EntitiesText(std::uint32_t n);
 
 // Long work with progress for the length of a scope (see Session::BeginLongWork).
 class LongWorkScope {

@@ -103,6 +103,8 @@ class UiPort {
   virtual void ShowPrintDialog() {}
   // The in-place text editor (Session::changeText) opened or closed.
   virtual void RefreshChangeText() {}
+  // The history of edits changed: the Undo and Redo entries name their steps.
+  virtual void RefreshUndoRedo() {}
 };
 
 }  // namespace tavorin

@@ -29,7 +29,10 @@ const CommandTopic kCommandTopics[] = {
     {"Edit", "Deselect all", "Deselect all entities.", "deselect", "Escape"},
     {"Edit", "Copy", "Copy all selected entities.", "copy", "Ctrl+C"},
     {"Edit", "Paste", "Paste all copied entities.", "paste", "Ctrl+V"},
-    {"Edit", "Undo", "Restor all deleted entities.", "undo", "Ctrl+Z"},
+    {"Edit", "Undo",
+     "Take back the last edit (many steps deep); while an entity is being drawn, remove its last vertex first.",
+     "undo", "Ctrl+Z"},
+    {"Edit", "Redo", "Do again the last edit taken back.", "redo", "Ctrl+Y"},
     {"Drawing", "Point",
      "Draw a point by the mouse or keyboard(x,y,z),Use the panel <point> to specify the "
      "nature,symbol,size,name,code,comment.",

@@ -153,8 +153,14 @@ void LayerManager::ImageLayer1MouseDown(int x, int y) {
   const LayerHit hit = HitLayerList(d, x, y);
   if (hit.Slot == 0 || hit.Column == LayerColumn::None) return;
   const TCadLayer& layer = d.CadLayers[hit.Slot];
+  // The switch changes the layer and every entity on it.
+  EditStep step(session_, "layer " + layer.Name);
+  step.RecordLayers().Record(Aspect::Flags, Among::OnLayer, EditStep::kAllKinds, layer.Id).Changed(true);
   switch (hit.Column) {
-    case LayerColumn::Name: Name = layer.Name; return;
+    case LayerColumn::Name:
+      Name = layer.Name;
+      step.Changed(false);
+      return;
     case LayerColumn::Visible: SetLayerVisible(d, hit.Slot, layer.Visible == 0); break;
     case LayerColumn::Selected: SetLayerSelected(d, hit.Slot, layer.Selected == 0); break;
     case LayerColumn::Printable: SetLayerPrintable(d, hit.Slot, layer.Printable == 0); break;
@@ -181,6 +187,8 @@ void LayerManager::SBAddLayerClick() {
     session_.Ui().ShowMessage("The drawing can hold no more layers", kManagerTitle);
     return;
   }
+  EditStep step(session_, "add layer " + text);
+  step.RecordLayers().Changed(true);
   d.DrawingModified = true;
   d.AddLayer(text, text, 0, 0, 1, 0, 1);
   UpdateListLayers();
@@ -202,6 +210,8 @@ void LayerManager::SBDeleteLayerClick() {
     return;
   }
   if (session_.Ui().Confirm("Delete  " + text + " ?", "Delete layer", false) != Answer::Yes) return;
+  EditStep step(session_, "delete layer " + text);
+  step.RecordLayers().Changed(true);
   d.DrawingModified = true;
   d.CadLayers[slot].Deleted = 1;
   UpdateListLayers();
@@ -215,11 +225,15 @@ void LayerManager::ForEachLiveLayer(void (*set)(Drawing&, std::uint32_t, bool), 
 }
 
 void LayerManager::SBVisibleAllLayersClick() {
+  EditStep step(session_, "show all layers");
+  step.RecordLayers().Record(Aspect::Flags, Among::All).Changed(true);
   session_.drawing.DrawingModified = true;
   ForEachLiveLayer(&SetLayerVisible, true);
 }
 
 void LayerManager::SBMaskAllLayersClick() {
+  EditStep step(session_, "hide all layers");
+  step.RecordLayers().Record(Aspect::Flags, Among::All).Changed(true);
   session_.drawing.DrawingModified = true;
   ForEachLiveLayer(&SetLayerVisible, false);
 }
@@ -253,6 +267,8 @@ bool BookmarksTabState::SBAddBookmarkClick() {
     return false;
   }
   const TCadPlan& plan = d.CadPlan;
+  EditStep step(session_, "add bookmark " + text);
+  step.RecordLayers().Changed(true);
   d.AddBookmark(text, plan.ViewScale, plan.ViewOriginX, plan.ViewOriginY, plan.ViewReserved);
   Name.clear();
   session_.Ui().RefreshDrawingWidgets();
@@ -268,6 +284,8 @@ void BookmarksTabState::SBDeleteBookmarkClick() {
   if (d.BookmarkCount() == 0) return;
   const std::int32_t id = d.BookmarkIdOfName(name);
   if (id == 0) return;
+  EditStep step(session_, "delete bookmark " + name);
+  step.RecordLayers().Changed(true);
   d.CadBookmarks[static_cast<std::uint32_t>(id)].Deleted = 1;
   SelectedEntry.clear();
   session_.Ui().RefreshDrawingWidgets();

@@ -15,7 +15,11 @@ void Session::MIDeleteClick() {
   } else if (!settings.ConfirmDelete ||
              ui_.Confirm("Delete selected entities  ?", "Delete", false) == Answer::Yes) {
     ui_.SetCursor(CursorShape::Hourglass);
+    EditStep step(*this, "delete");
+    step.Record(Aspect::Flags);
     const std::uint32_t n = drawing.DeleteSelection();
+    step.Rename("delete " + EntitiesText(n));
+    step.Changed(n > 0);
     RedrawDrawing();
     if (n == 0) Say("delete : no entity deleted ");
     else if (n == 1) Say("delete : one entity is deleted");
@@ -31,6 +35,11 @@ void Session::MIDeleteClick() {
 void Session::MIRestorClick() {
   StartCommand("restor");
   if (drawing.LastDeleteGeneration > 0) {
+    // A step of its own: Undo deletes them again.
+    EditStep step(*this, "restore");
+    step.Record(Aspect::Flags, Among::LastDeleteGeneration).RecordLayers();
+    step.Rename("restore " + EntitiesText(step.Recorded()));
+    step.Changed(true);
     const std::uint32_t liveLayers = drawing.ActiveLayerCount();
     drawing.RestoreDeleted();
     drawing.DrawingModified = true;
@@ -46,7 +55,11 @@ void Session::MIRestorClick() {
 
 void Session::MIExplodeClick() {
   StartCommand("explode");
+  EditStep step(*this, "explode");
+  step.Record(Aspect::Flags, Among::Selected, EditStep::kPolygons);
   const ExplodeResult r = ExplodeSelection(drawing);
+  step.Rename("explode " + EntitiesText(r.Exploded));
+  step.Changed(r.Exploded > 0);
   if (r.Exploded > 0) {
     drawing.DrawingModified = true;
     RedrawDrawing(true);
@@ -71,7 +84,12 @@ void Session::MIPasteClick() {
   const std::uint32_t before = drawing.CountNotDeleted().Total();
   StartCommand("paste");
   const CanvasMapping mapping = Mapping();
-  const CopyBufferReadResult r = ReadCopyBuffer(CopyBufferPath(), drawing, drawing.CurrentLayerId(), &mapping);
+  CopyBufferReadResult r;
+  {
+    EditStep step(*this, "paste");
+    r = ReadCopyBuffer(CopyBufferPath(), drawing, drawing.CurrentLayerId(), &mapping);
+    step.Rename("paste " + EntitiesText(step.Appended()));
+  }
   if (r.Added > 0) {
     Say(command.CurrentCommand + " : paste " + std::to_string(r.Added) + " entities");
     // Pasted entities are unsaved work.
@@ -100,15 +118,6 @@ void Session::MIPasteClick() {
   }
 }
 
-void Session::MIUndoClick() {
-  StartCommand("undo");
-  bool removed = false;
-  for (std::optional<TCadPolygon>* p : {&temp.TempPolygon, &temp.TempPolyline, &temp.TempRectangle3})
-    if (*p && (*p)->RemoveLastVertex()) removed = true;
-  if (removed) RedrawDrawing();
-  MIRestorClick();
-}
-
 void Session::MIMoveClick() { StartCommand("move"); }
 
 void Session::MIScaleClick() {
@@ -124,6 +133,9 @@ void Session::MIRotateClick() {
 void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double destinationX, double destinationY) {
   EnsureCanvasCaches();
   ui_.SetCursor(CursorShape::Hourglass);
+  EditStep step(*this, "move");
+  step.Record(Aspect::Geometry);
+  step.Rename("move " + EntitiesText(step.Recorded()));
   drawing.DrawingModified = true;
   MoveSelection(drawing, destinationX - baseX, destinationY - baseY, 0);
   temp.ReferencePoint = MakeReferencePoint(baseX, baseY, baseZ, drawing.CurrentLayerId());
@@ -142,8 +154,12 @@ void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double
 bool Session::VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY,
                                double gripZ, double newX, double newY) {
   EnsureCanvasCaches();
-  if (!ChangeVertex(drawing, pressCanvasX, pressCanvasY, gripX, gripY, newX, newY, settings.SnapTolerance))
-    return false;
+  EditStep step(*this, "change vertex");
+  step.Record(Aspect::Geometry);
+  const bool changed =
+      ChangeVertex(drawing, pressCanvasX, pressCanvasY, gripX, gripY, newX, newY, settings.SnapTolerance);
+  step.Changed(changed);
+  if (!changed) return false;
   temp.ReferencePoint = MakeReferencePoint(gripX, gripY, gripZ, drawing.CurrentLayerId());
   drawing.DrawingModified = true;
   RedrawDrawing(true);

@@ -252,6 +252,9 @@ void Session::PropertiesGeometryEnter(int row, const std::string& text) {
     ui_.ShowMessage("Check the value of " + r.Label, "Properties");
     return;
   }
+  EditStep step(*this, "edit " + r.Label);
+  step.Record(Aspect::Geometry);
+  step.Changed(true);
   drawing.DrawingModified = true;
   if (e == "Text (1)" && row <= 3) {
     // A text moves with its box, so hit tests agree with it before the next measurement.
@@ -277,6 +280,9 @@ void Session::AfterApply() {
 }
 
 void Session::ApplyLayer(const std::string& layerName) {
+  EditStep step(*this, "layer");
+  step.Record(Aspect::Attributes);
+  step.Rename("layer of " + EntitiesText(step.Recorded()));
   const std::uint32_t slot = layerName.empty() ? 0 : drawing.LayerSlotOfName(layerName);
   if (slot) {
     const std::int32_t id = drawing.CadLayers[slot].Id;
@@ -286,6 +292,9 @@ void Session::ApplyLayer(const std::string& layerName) {
 }
 
 void Session::ApplyThickness(double thickness) {
+  EditStep step(*this, "thickness");
+  step.Record(Aspect::Attributes);
+  step.Rename("thickness of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Thickness = thickness; };
   ForSelected(drawing.CadPoints, set);
   ForSelected(drawing.CadLines, set);
@@ -295,6 +304,9 @@ void Session::ApplyThickness(double thickness) {
 }
 
 void Session::ApplyStyle(int style) {
+  EditStep step(*this, "style");
+  step.Record(Aspect::Attributes);
+  step.Rename("style of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Style = static_cast<std::uint8_t>(style); };
   ForSelected(drawing.CadPoints, set);
   ForSelected(drawing.CadLines, set);
@@ -304,11 +316,17 @@ void Session::ApplyStyle(int style) {
 }
 
 void Session::ApplyPenColor(Color color) {
+  EditStep step(*this, "pen colour");
+  step.Record(Aspect::Attributes);
+  step.Rename("pen colour of " + EntitiesText(step.Recorded()));
   drawing.ForEachEntityKind([&](auto& store) { ForSelected(store, [&](auto& e) { e.PenColor = color; }); });
   AfterApply();
 }
 
 void Session::ApplyFilling(int filling) {
+  EditStep step(*this, "filling");
+  step.Record(Aspect::Attributes);
+  step.Rename("filling of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Filling = static_cast<std::uint8_t>(filling); };
   ForSelected(drawing.CadPolygons, set);
   ForSelected(drawing.CadCircles, set);
@@ -317,6 +335,9 @@ void Session::ApplyFilling(int filling) {
 }
 
 void Session::ApplyFillColor(Color color) {
+  EditStep step(*this, "fill colour");
+  step.Record(Aspect::Attributes);
+  step.Rename("fill colour of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.FillColor = color; };
   ForSelected(drawing.CadPolygons, set);
   ForSelected(drawing.CadCircles, set);
@@ -325,6 +346,9 @@ void Session::ApplyFillColor(Color color) {
 }
 
 void Session::ApplyUseZ(int useZ) {
+  EditStep step(*this, "use Z");
+  step.Record(Aspect::Attributes);
+  step.Rename("use Z of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.UseZ = static_cast<std::uint8_t>(useZ); };
   ForSelected(drawing.CadPoints, set);
   ForSelected(drawing.CadLines, set);
@@ -334,31 +358,49 @@ void Session::ApplyUseZ(int useZ) {
 }
 
 void Session::ApplyPointNature(int nature) {
+  EditStep step(*this, "nature");
+  step.Record(Aspect::Attributes, Among::Selected, EditStep::kPoints);
+  step.Rename("nature of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Nature = static_cast<std::uint8_t>(nature); });
   AfterApply();
 }
 
 void Session::ApplyPointSymbol(int symbol) {
+  EditStep step(*this, "symbol");
+  step.Record(Aspect::Attributes, Among::Selected, EditStep::kPoints);
+  step.Rename("symbol of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Symbol = symbol; });
   AfterApply();
 }
 
 void Session::ApplyPointSize(double size) {
+  EditStep step(*this, "point size");
+  step.Record(Aspect::Attributes, Among::Selected, EditStep::kPoints);
+  step.Rename("point size of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Size = size; });
   AfterApply();
 }
 
 void Session::ApplyPointName(const std::string& name) {
+  EditStep step(*this, "point name");
+  step.Record(Aspect::Whole, Among::Selected, EditStep::kPoints);
+  step.Rename("point name of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Name = name; });
   AfterApply();
 }
 
 void Session::ApplyPointCode(const std::string& code) {
+  EditStep step(*this, "point code");
+  step.Record(Aspect::Whole, Among::Selected, EditStep::kPoints);
+  step.Rename("point code of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Code = code; });
   AfterApply();
 }
 
 void Session::ApplyPointComment(const std::string& comment) {
+  EditStep step(*this, "point comment");
+  step.Record(Aspect::Whole, Among::Selected, EditStep::kPoints);
+  step.Rename("point comment of " + EntitiesText(step.Recorded()));
   ForSelected(drawing.CadPoints, [&](TCadPoint& p) { p.Comment = comment; });
   AfterApply();
 }

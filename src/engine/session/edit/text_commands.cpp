@@ -94,6 +94,11 @@ void Session::TextStyleButton(char button) {
 }
 
 void Session::TextToolClick(TextTool tool) {
+  static const char* const kToolNames[] = {"align texts left", "align texts right", "minimum text size",
+                                           "maximum text size", "space texts"};
+  EditStep step(*this, kToolNames[static_cast<int>(tool)]);
+  step.Record(Aspect::Whole, Among::Selected, EditStep::kTexts);
+  step.Rename(std::string(kToolNames[static_cast<int>(tool)]) + " (" + EntitiesText(step.Recorded()) + ")");
   bool changed = false;
   switch (tool) {
     case TextTool::Left: changed = AlignTextsLeft(drawing); break;
@@ -102,6 +107,7 @@ void Session::TextToolClick(TextTool tool) {
     case TextTool::MaximumSize: changed = SetTextsMaximumSize(drawing); break;
     case TextTool::YSpacing: changed = SpaceTextsY(drawing, textTab.Spacing); break;
   }
+  step.Changed(changed);
   if (!changed) return;
   if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
   RedrawDrawing(true);
@@ -130,20 +136,25 @@ void Session::SBTextCopyPropertiesClick() {
 
 void Session::ApplyTextCopyToSelection(bool onlyHovered) {
   if (!textTab.TextCopyMode) return;
+  EditStep step(*this, "copy text properties");
   bool any = false;
   if (onlyHovered) {
     if (interaction.Hover.HoverKind == "text" && drawing.CadTexts.Exists(interaction.Hover.HoverIndex)) {
+      step.RecordText(interaction.Hover.HoverIndex);
       ApplyCopiedTextProperties(textTab.Copied, drawing.CadTexts[interaction.Hover.HoverIndex]);
       any = true;
     }
   } else {
+    step.Record(Aspect::Whole, Among::Selected, EditStep::kTexts);
     drawing.CadTexts.ForEach([&](TCadText& t) {
       if (!CountsAsSelected(t)) return;
       ApplyCopiedTextProperties(textTab.Copied, t);
       any = true;
     });
   }
+  step.Changed(any);
   if (!any) return;
+  step.Rename("copy text properties to " + EntitiesText(step.Recorded()));
   if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
   RedrawDrawing(true);
 }
@@ -162,6 +173,8 @@ void Session::ChangeTextEnter(const std::string& text) {
   const HoverState& h = interaction.Hover;
   if (changeText.Shown && command.CurrentCommand == "select" && h.HoverKind == "text" &&
       drawing.CadTexts.Exists(h.HoverIndex)) {
+    EditStep step(*this, "edit text");
+    step.RecordText(h.HoverIndex).Changed(true);
     drawing.CadTexts[h.HoverIndex].Text = text;
     drawing.DrawingModified = true;
     if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
@@ -217,6 +230,9 @@ void Session::SBLabelingAddClick() {
   style.SelectTexts = labelingTab.SelectTexts;
   style.DeselectEntities = labelingTab.DeselectEntities;
   const std::string& kind = labelingTab.Kind;
+  // One step for the whole run: the labels and the selection it may change.
+  EditStep step(*this, "label");
+  step.Record(Aspect::Flags);
   std::uint32_t n = 0;
   const char* noun = "points";
   if (kind == "Point") {
@@ -231,6 +247,8 @@ void Session::SBLabelingAddClick() {
     n = LabelCircles(drawing, labelingTab.Type, style);
     noun = "circles";
   }
+  step.Rename("label " + std::to_string(n) + " " + noun);
+  step.Changed(n > 0);
   if (n == 0) {
     ui_.ShowMessage(std::string("No selected ") + noun, "Labeling");
     return;

@@ -73,6 +73,8 @@ void Session::DrawUnderConstruction() {
 bool Session::AddEntityFromCommand(const std::string& kind) {
   const std::optional<std::string> k = KindName(kind);
   if (!k) return false;
+  // Kept only when the entity was appended.
+  EditStep step(*this, "draw " + *k);
   const CurrentProperties& cp = properties;
   const CommandState& c = command;
   if (*k == "point") {
@@ -393,6 +395,9 @@ void Session::ScaleRotateBasePoint(double x, double y, double z) {
 void Session::ScaleRotateStep() {
   const double v = command.TypedValue;
   if (!(v > 0)) return;  // a typed point only moves the reference point
+  EditStep step(*this, command.CurrentCommand);
+  step.Record(Aspect::Geometry);
+  step.Rename(command.CurrentCommand + " " + EntitiesText(step.Recorded()));
   std::uint32_t changed;
   if (command.CurrentCommand == "scale") {
     Say("scale : scale " + FormatGeneral(v));
@@ -401,6 +406,7 @@ void Session::ScaleRotateStep() {
     Say("rotate : angle " + FormatGeneral(v));
     changed = RotateSelection(drawing, command.InputX, command.InputY, v);
   }
+  step.Changed(changed > 0);
   if (changed > 0) RedrawDrawing(true);
   UpdateProperties();
   Repaint();

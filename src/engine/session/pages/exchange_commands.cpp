@@ -67,6 +67,9 @@ void Session::SBImportEntitiesClick() {
 bool Session::ImportFile(const FormatRow& row, const std::string& file, const ExchangeOptions& options) {
   DropUnderConstruction();
   ImportReport report;
+  // The import is one step: what it appends, the layers it adds and the selection it clears.
+  EditStep step(*this, "import " + file);
+  step.Record(Aspect::Flags).RecordLayers();
   {
     LongWorkScope work(*this, "Import", file);
     ExchangeOptions withProgress = options;
@@ -74,6 +77,7 @@ bool Session::ImportFile(const FormatRow& row, const std::string& file, const Ex
     withProgress.System = coordinateSystem_;
     report = ImportForPage(drawing, row, file, withProgress);
   }
+  step.Changed(!report.Cancelled && report.Count > 0);
   if (report.Cancelled) {
     Say(ImportCanceledLine(report));
   } else if (report.Count > 0) {
@@ -127,6 +131,7 @@ void Session::ImportIntoNewDrawing(const FormatRow& row, const std::string& path
   StartNewDrawing();
   drawing = std::move(fresh);
   drawing.DrawingModified = true;
+  history.MarkUnsaved();
   ui_.RefreshDrawingWidgets();
   AfterImport(row, report);
   for (const std::string& line : report.Messages) Say(line);

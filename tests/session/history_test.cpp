@@ -1,0 +1,502 @@
+// The history of edits: every edit a person makes is one step that Undo takes
+// back and Redo does again, byte for byte as the drawing file shows it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/io/drawing_file.h"
+#include "engine/session/edit/history.h"
+#include "engine/session/script_command.h"
+#include "session/mouse_fixture.h"
+
+namespace tavorin::test {
+namespace {
+
+class HistoryTest : public MouseTest {
+ protected:
+  void SetUp() override {
+    MouseTest::SetUp();
+    session.settings.ConfirmDelete = false;
+    session.settings.MoveAfterPaste = false;
+  }
+
+  // A drawing with every entity kind, two layers and a bookmark, saved and
+  // opened as it is (no step yet).
+  void MakeDrawing() {
+    D().AddLayer("roads", "roads");
+    for (int i = 0; i < 6; ++i) {
+      TCadPoint& p = AddPoint(10.1 * i, 7.3 * i, false);
+      p.Name = "P" + std::to_string(i);
+      p.Code = "C" + std::to_string(i % 2);
+    }
+    for (int i = 0; i < 4; ++i) AddLine(5 * i, 3, 5 * i + 4.2, 30.7, false);
+    AddPolygon({{100, 100}, {140, 100}, {140, 150}, {100, 150}}, true, false);
+    AddPolygon({{200, 10}, {210.5, 40}, {260, 45.25}}, false, false);
+    for (int i = 0; i < 3; ++i) AddCircle(300 + 20 * i, 300, 4.5 + i, false);
+    for (int i = 0; i < 3; ++i) AddText(400 + 30 * i, 200 + 11 * i, false).Text = "T" + std::to_string(i);
+    D().AddBookmark("home", 1, 0, 0, 0);
+    Redraw();
+    session.history.Clear();
+    D().DrawingModified = false;
+  }
+
+  // The drawing file's bytes with the selection cleared and a fixed view:
+  // neither is an edit, so neither is in the history.
+  std::string Saved() {
+    D().DeselectAll();
+    TCadPlan& plan = D().CadPlan;
+    const TCadPlan view = plan;
+    plan.ViewScale = 1;
+    plan.ViewOriginX = plan.ViewOriginY = plan.ViewReserved = 0;
+    const std::string path = dir.File("state.tvd");
+    EXPECT_TRUE(WriteDrawing(path, D()).Ok);
+    plan.ViewScale = view.ViewScale;
+    plan.ViewOriginX = view.ViewOriginX;
+    plan.ViewOriginY = view.ViewOriginY;
+    plan.ViewReserved = view.ViewReserved;
+    return ReadAll(path);
+  }
+
+  // Marks a random part of the drawing selected (each kind, each entity by chance).
+  void SelectSome(std::mt19937& rng) {
+    std::bernoulli_distribution pick(0.4);
+    D().ForEachEntityKind([&](auto& store) {
+      store.ForEachDisplay([&](auto& e) {
+        if (pick(rng)) Select(e);
+      });
+    });
+  }
+  template <class T>
+  std::uint32_t FirstSelected(Store<T>& store) {
+    for (std::uint32_t s = 1; s <= store.Count(); ++s)
+      if (CountsAsSelected(store[s])) return s;
+    return 0;
+  }
+
+  // The edits, each as a person makes it, on whatever is selected.
+  std::vector<std::function<void(std::mt19937&)>> Edits() {
+    auto real = [](std::mt19937& rng, double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    const std::string script = dir.File("points.tvs");
+    WriteAll(script, "var i : integer;\nbegin\n  for i := 1 to 5 do drawpoint(i * 1.1, 3 * i, 0);\nend.\n");
+    const std::string csv = dir.File("pts.csv");
+    WriteAll(csv, "Q1 50.5 60.25 10 B1\r\nQ2 51 61.125 11 B1\r\n");
+    return {
+        // Drawn by typing.
+        [this, real](std::mt19937& rng) {
+          Type({"point", std::to_string(real(rng, 0, 500)) + "," + std::to_string(real(rng, 0, 500))});
+          session.MISelectClick();
+        },
+        [this, real](std::mt19937& rng) {
+          Type({"line", std::to_string(real(rng, 0, 500)) + ",1.5", std::to_string(real(rng, 0, 500)) + ",90.25"});
+          session.DropUnderConstruction();
+          session.MISelectClick();
+        },
+        [this](std::mt19937&) {
+          Type({"py", "10,10", "30.3,10", "30.3,40.7"});
+          session.AddEntityFromCommand("polygon");
+          session.DropUnderConstruction();
+          session.MISelectClick();
+        },
+        [this, real](std::mt19937& rng) {
+          Type({"circle", std::to_string(real(rng, 0, 500)) + ",42", "7.75"});
+          session.MISelectClick();
+        },
+        // Modify.
+        [this, real](std::mt19937& rng) {
+          session.MoveSelectionDone(0.1, 0.2, 0, real(rng, -50, 50), real(rng, -50, 50));
+          session.StartCommand("select");
+        },
+        [this, real](std::mt19937& rng) {
+          Type({"scale"});
+          session.ScaleRotateBasePoint(real(rng, 0, 100), real(rng, 0, 100), 0);
+          Type({std::to_string(real(rng, 0.3, 3))});
+          session.MISelectClick();
+        },
+        [this, real](std::mt19937& rng) {
+          Type({"rotate"});
+          session.ScaleRotateBasePoint(real(rng, 0, 100), real(rng, 0, 100), 0);
+          Type({std::to_string(real(rng, 1, 399))});
+          session.MISelectClick();
+        },
+        [this](std::mt19937&) { session.MIDeleteClick(); },
+        [this](std::mt19937&) { session.MIRestorClick(); },
+        [this](std::mt19937&) { session.MIExplodeClick(); },
+        [this](std::mt19937& rng) {
+          session.MICopyClick();
+          SelectSome(rng);
+          session.MIPasteClick();
+        },
+        // A grip drag on the first selected line's first end.
+        [this, real](std::mt19937& rng) {
+          Redraw();
+          const std::uint32_t s = FirstSelected(D().CadLines);
+          if (!s) return;
+          const TCadLine& l = D().CadLines[s];
+          session.command.CurrentCommand = "changevertice";
+          session.VertexChangeDone(l.CanvasX1, l.CanvasY1, l.X1, l.Y1, l.Z1, real(rng, 0, 500), real(rng, 0, 500));
+          session.StartCommand("select");
+        },
+        // Properties.
+        [this, real](std::mt19937& rng) {
+          switch (std::uniform_int_distribution<>(0, 7)(rng)) {
+            case 0: session.ApplyThickness(real(rng, 0.1, 2)); break;
+            case 1: session.ApplyPenColor(0x00FF00); break;
+            case 2: session.ApplyLayer("roads"); break;
+            case 3: session.ApplyFilling(FillCross); break;
+            case 4: session.ApplyPointName("renamed"); break;
+            case 5: session.ApplyPointSize(real(rng, 0.5, 4)); break;
+            case 6: session.ApplyPointSymbol(SymbolStar); break;
+            default: session.ApplyStyle(StyleDash); break;
+          }
+        },
+        // The text tools work on two texts or more: every text takes part.
+        [this, real](std::mt19937& rng) {
+          D().CadTexts.ForEachDisplay([](TCadText& t) { Select(t); });
+          session.textTab.Spacing = real(rng, 1, 9);
+          session.TextToolClick(static_cast<Session::TextTool>(std::uniform_int_distribution<>(0, 4)(rng)));
+        },
+        // Copy properties from one text to the selected ones.
+        [this](std::mt19937& rng) {
+          D().DeselectAll();
+          Select(D().CadTexts[1]);
+          session.SBTextCopyPropertiesClick();
+          D().DeselectAll();
+          SelectSome(rng);
+          session.ApplyTextCopyToSelection(false);
+          session.textTab.TextCopyMode = false;
+        },
+        // In-place text edit.
+        [this](std::mt19937& rng) {
+          session.StartCommand("select");
+          const std::uint32_t slot = std::uniform_int_distribution<std::uint32_t>(1, D().TextCount())(rng);
+          session.interaction.Hover.HoverKind = "text";
+          session.interaction.Hover.HoverIndex = slot;
+          session.OpenChangeText(24);
+          session.ChangeTextEnter("edited " + std::to_string(slot));
+        },
+        [this](std::mt19937&) { session.LabelingMenuClick("Point", "X Y"); },
+        [this](std::mt19937&) { session.LabelingMenuClick("Line", "Length 2D"); },
+        // Layers and bookmarks.
+        [this](std::mt19937& rng) {
+          session.layerManager.Name = "layer" + std::to_string(rng() % 1000);
+          session.layerManager.SBAddLayerClick();
+        },
+        [this](std::mt19937&) { session.layerManager.SBMaskAllLayersClick(); },
+        [this](std::mt19937&) { session.layerManager.SBVisibleAllLayersClick(); },
+        [this](std::mt19937& rng) {
+          session.bookmarks.Name = "view" + std::to_string(rng() % 1000);
+          session.bookmarks.SBAddBookmarkClick();
+        },
+        [this](std::mt19937&) {
+          ui.Answers.push_back(Answer::Yes);
+          session.bookmarks.SelectedEntry = "home";
+          session.bookmarks.SBDeleteBookmarkClick();
+        },
+        [this, real](std::mt19937& rng) {
+          Session::ProjectForm form;
+          form.Name = "survey " + std::to_string(rng() % 100);
+          form.Altitude = real(rng, 0, 900);
+          form.AngleUnit = rng() % 2 ? "degre" : "grade";
+          session.ProjectApply(form);
+        },
+        // A script run and an import: one step each.
+        [this, script](std::mt19937&) { LoadScriptCommand(session, script); },
+        [this, csv](std::mt19937&) { session.DropFile(csv); },
+    };
+  }
+};
+
+// Long random sequences of every edit: undoing all gives back the bytes saved
+// before, redoing all the bytes saved at the end, and any point in between
+// the bytes saved there.
+class HistoryRoundTrip : public HistoryTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(HistoryRoundTrip, UndoAndRedoGiveBackTheSavedBytes) {
+  MakeDrawing();
+  std::mt19937 rng(GetParam());
+  const auto edits = Edits();
+  std::vector<std::string> states{Saved()};
+  std::vector<bool> used(edits.size(), false);
+  for (int n = 0; n < 160; ++n) {
+    SelectSome(rng);
+    const std::size_t which = std::uniform_int_distribution<std::size_t>(0, edits.size() - 1)(rng);
+    const std::size_t before = session.history.UndoCount();
+    edits[which](rng);
+    const std::string now = Saved();
+    if (session.history.UndoCount() == before) {
+      // No step: the edit must have changed nothing.
+      ASSERT_EQ(now, states.back()) << "edit " << which << " changed the drawing without a step";
+    } else {
+      ASSERT_EQ(session.history.UndoCount(), before + 1) << "edit " << which;
+      ASSERT_FALSE(session.history.CanRedo());
+      used[which] = true;
+      states.push_back(now);
+    }
+  }
+  for (std::size_t i = 0; i < used.size(); ++i) EXPECT_TRUE(used[i]) << "edit " << i << " never made a step";
+
+  // Undo all, then redo all, checking every state on the way.
+  const std::size_t steps = states.size() - 1;
+  ASSERT_EQ(session.history.UndoCount(), steps);
+  for (std::size_t k = steps; k > 0; --k) {
+    session.MIUndoClick();
+    ASSERT_EQ(Saved(), states[k - 1]) << "after undoing step " << k;
+  }
+  EXPECT_FALSE(session.history.CanUndo());
+  for (std::size_t k = 1; k <= steps; ++k) {
+    session.MIRedoClick();
+    ASSERT_EQ(Saved(), states[k]) << "after redoing step " << k;
+  }
+  // Random walks back and forth.
+  std::size_t at = steps;
+  for (int n = 0; n < 200; ++n) {
+    if (rng() % 2 && at > 0) {
+      session.MIUndoClick();
+      --at;
+    } else if (at < steps) {
+      session.MIRedoClick();
+      ++at;
+    }
+    ASSERT_EQ(Saved(), states[at]) << "at step " << at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HistoryRoundTrip, ::testing::Values(1u, 7u, 2024u, 90210u));
+
+// Ids stay with their records through undo and redo.
+TEST_F(HistoryTest, EntitiesKeepTheirIdsThroughUndoAndRedo) {
+  MakeDrawing();
+  Type({"point", "1,2"});
+  session.MISelectClick();
+  const std::uint32_t slot = D().PointCount();
+  const std::uint32_t id = D().CadPoints[slot].Id;
+  session.MIUndoClick();
+  EXPECT_EQ(D().PointCount(), slot - 1);
+  session.MIRedoClick();
+  ASSERT_EQ(D().PointCount(), slot);
+  EXPECT_EQ(D().CadPoints[slot].Id, id);
+  EXPECT_EQ(D().CadPoints[slot].X, 1);
+}
+
+// The name of each step, in the Undo entry and the memo.
+struct NameCase {
+  const char* Name;
+  std::function<void(HistoryTest&)> Select;
+  std::function<void(Session&)> Edit;
+  const char* Step;
+};
+
+class StepNames : public HistoryTest, public ::testing::WithParamInterface<NameCase> {
+ public:
+  void SelectTwoPoints() {
+    Select(D().CadPoints[1]);
+    Select(D().CadPoints[2]);
+  }
+};
+
+TEST_P(StepNames, UndoAndRedoSayTheStep) {
+  MakeDrawing();
+  const NameCase& c = GetParam();
+  if (c.Select) c.Select(*this);
+  c.Edit(session);
+  ASSERT_TRUE(session.history.CanUndo());
+  EXPECT_EQ(session.history.UndoName(), c.Step);
+  session.MIUndoClick();
+  EXPECT_EQ(ui.LastMemo(), std::string("select : select an entity"));
+  EXPECT_TRUE(ui.MemoHas(std::string("undo : ") + c.Step));
+  EXPECT_EQ(session.history.RedoName(), c.Step);
+  session.MIRedoClick();
+  EXPECT_TRUE(ui.MemoHas(std::string("redo : ") + c.Step));
+}
+
+void TwoPoints(HistoryTest& t) { static_cast<StepNames&>(t).SelectTwoPoints(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, StepNames,
+    ::testing::Values(
+        NameCase{"Move", TwoPoints, [](Session& s) { s.MoveSelectionDone(0, 0, 0, 5, 5); }, "move 2 entities"},
+        NameCase{"Delete", TwoPoints, [](Session& s) { s.MIDeleteClick(); }, "delete 2 entities"},
+        NameCase{"Thickness", TwoPoints, [](Session& s) { s.ApplyThickness(2); }, "thickness of 2 entities"},
+        NameCase{"PointName", TwoPoints, [](Session& s) { s.ApplyPointName("x"); }, "point name of 2 entities"},
+        NameCase{"Point", nullptr,
+                 [](Session& s) {
+                   s.CommandLineEnter("point");
+                   s.CommandLineEnter("3,4");
+                 },
+                 "draw point"},
+        NameCase{"Project", nullptr, [](Session& s) { s.ProjectApply(Session::ProjectForm{"job", ""}); },
+                 "project properties"},
+        NameCase{"Layer", nullptr,
+                 [](Session& s) {
+                   s.layerManager.Name = "fences";
+                   s.layerManager.SBAddLayerClick();
+                 },
+                 "add layer fences"},
+        NameCase{"Restore", TwoPoints,
+                 [](Session& s) {
+                   s.MIDeleteClick();
+                   s.MIRestorClick();
+                 },
+                 "restore 2 entities"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Undo while a polyline is drawn takes its last vertex first (never the
+// first one), and takes back the newest step as well.
+TEST_F(HistoryTest, UndoWhileDrawingRemovesTheLastVertexAndTheNewestStep) {
+  MakeDrawing();
+  Select(D().CadPoints[1]);
+  session.MIDeleteClick();
+  struct Case {
+    int Vertices;
+    std::uint32_t Left;
+  };
+  for (const Case c : {Case{3, 2}, Case{1, 1}}) {
+    SCOPED_TRACE(c.Vertices);
+    Type({"pl"});
+    for (int i = 0; i < c.Vertices; ++i) Type({std::to_string(10 * i) + ",5"});
+    session.MIUndoClick();
+    ASSERT_TRUE(session.temp.TempPolyline);
+    EXPECT_EQ(session.temp.TempPolyline->VertexCount, c.Left);
+    session.DropUnderConstruction();
+  }
+  // The delete came back with the first undo; the second found nothing to undo.
+  EXPECT_FALSE(IsDeleted(D().CadPoints[1]));
+  EXPECT_TRUE(ui.MemoHas("restor : no deleted entities"));
+  EXPECT_TRUE(session.history.CanRedo());
+}
+
+// A new edit after undoing drops what could be redone.
+TEST_F(HistoryTest, ANewEditDropsTheRedoSteps) {
+  MakeDrawing();
+  Select(D().CadPoints[1]);
+  session.MoveSelectionDone(0, 0, 0, 1, 0);
+  session.MoveSelectionDone(0, 0, 0, 0, 1);
+  session.MIUndoClick();
+  session.MIUndoClick();
+  ASSERT_EQ(session.history.RedoCount(), 2u);
+  session.ApplyThickness(3);
+  EXPECT_EQ(session.history.RedoCount(), 0u);
+  EXPECT_EQ(session.history.UndoCount(), 1u);
+  const std::size_t mark = Mark();
+  session.MIRedoClick();
+  EXPECT_EQ(Since(mark), (std::vector<std::string>{"redo : ", "redo : nothing to redo", "select : select an entity"}));
+}
+
+// The modified flag follows the history: back at the saved state it is clear
+// and closing asks nothing.
+TEST_F(HistoryTest, ModifiedFlagFollowsTheHistory) {
+  MakeDrawing();
+  Select(D().CadPoints[1]);
+  struct Case {
+    const char* Action;
+    bool Modified;
+  };
+  const std::vector<Case> cases = {{"edit", true}, {"undo", false}, {"redo", true}, {"save", false},
+                                   {"edit", true}, {"undo", false}, {"undo", true}, {"redo", false},
+                                   {"undo", true}, {"edit", true},  {"undo", true}};
+  session.Caption = dir.File("saved.tvd");
+  auto act = [&](const std::string& a) {
+    if (a == "edit") {
+      Select(D().CadPoints[1]);
+      session.MoveSelectionDone(0, 0, 0, 1, 1);
+    } else if (a == "undo") {
+      session.MIUndoClick();
+    } else if (a == "redo") {
+      session.MIRedoClick();
+    } else {
+      // The file is there after the first save: replace it.
+      if (std::ifstream(session.Caption).good()) ui.Answers.push_back(Answer::Yes);
+      session.MISaveClick();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Action);
+    act(c.Action);
+    EXPECT_EQ(D().DrawingModified, c.Modified);
+  }
+  // An edit after a save, undone: closing asks nothing.
+  act("redo");
+  act("save");
+  act("edit");
+  ASSERT_TRUE(D().DrawingModified);
+  act("undo");
+  ASSERT_FALSE(D().DrawingModified);
+  const std::size_t questions = ui.Questions.size();
+  EXPECT_TRUE(session.FormCloseQuery());
+  EXPECT_EQ(ui.Questions.size(), questions);
+}
+
+// New and Open leave nothing to undo.
+TEST_F(HistoryTest, NewAndOpenClearTheHistory) {
+  MakeDrawing();
+  Select(D().CadPoints[1]);
+  session.MIDeleteClick();
+  ASSERT_TRUE(session.history.CanUndo());
+  const std::string file = dir.File("kept.tvd");
+  ASSERT_TRUE(WriteDrawing(file, D()).Ok);
+  session.MIOpenClick(file);
+  EXPECT_FALSE(session.history.CanUndo());
+  Type({"point", "1,1"});
+  session.MISelectClick();
+  ASSERT_TRUE(session.history.CanUndo());
+  ui.Answers.push_back(Answer::No);
+  session.MINewClick();
+  EXPECT_FALSE(session.history.CanUndo());
+  EXPECT_EQ(session.history.Bytes(), 0u);
+}
+
+// The memory bound drops the oldest steps first; what is left still undoes exactly.
+TEST_F(HistoryTest, TheMemoryBoundDropsTheOldestSteps) {
+  MakeDrawing();
+  D().ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { Select(e); }); });
+  std::vector<std::string> states{Saved()};
+  std::vector<std::size_t> bytes;
+  for (int i = 0; i < 6; ++i) {
+    D().ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { Select(e); }); });
+    const std::size_t before = session.history.Bytes();
+    session.MoveSelectionDone(0, 0, 0, 1.1 * (i + 1), 0.3);
+    bytes.push_back(session.history.Bytes() - before);
+    states.push_back(Saved());
+  }
+  // Room for three of the six steps.
+  session.history.SetLimit(bytes[0] * 3 + bytes[0] / 2);
+  EXPECT_EQ(session.history.UndoCount(), 3u);
+  EXPECT_LE(session.history.Bytes(), session.history.Limit());
+  for (std::size_t k = 6; k > 3; --k) {
+    session.MIUndoClick();
+    EXPECT_EQ(Saved(), states[k - 1]);
+  }
+  EXPECT_FALSE(session.history.CanUndo());
+  // A new step past the bound pushes out the oldest again.
+  session.MIRedoClick();
+  session.MIRedoClick();
+  session.MIRedoClick();
+  D().ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { Select(e); }); });
+  session.MoveSelectionDone(0, 0, 0, 9, 9);
+  EXPECT_EQ(session.history.UndoCount(), 3u);
+  // A step larger than the whole bound is not kept at all.
+  session.history.SetLimit(bytes[0] / 2);
+  EXPECT_FALSE(session.history.CanUndo());
+  EXPECT_EQ(session.history.Bytes(), 0u);
+}
+
+// What a move keeps: a few bytes per entity, not a copy of the records.
+TEST_F(HistoryTest, AStepKeepsOnlyWhatTheEditChanges) {
+  for (int i = 0; i < 1000; ++i) AddPoint(i, i, true).Name = "a point with a long name past the short buffer";
+  session.history.Clear();
+  session.MoveSelectionDone(0, 0, 0, 1, 1);
+  const std::size_t move = session.history.Bytes();
+  // Four doubles and a slot per point, with the vectors' slack.
+  EXPECT_LE(move, 1000 * 2 * (4 * sizeof(double) + 4) + 4096);
+  D().ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { Select(e); }); });
+  session.MIDeleteClick();
+  EXPECT_LE(session.history.Bytes() - move, 1000 * 2 * (12 + 4) + 4096);
+}
+
+}  // namespace
+}  // namespace tavorin::test
