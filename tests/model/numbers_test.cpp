@@ -3,6 +3,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "engine/model/numbers.h"
@@ -82,25 +83,63 @@ TEST(Numbers, RealGrammar) {
     EXPECT_FALSE(ParseReal(bad).has_value()) << bad;
 }
 
-TEST(Numbers, ShortDecimalsReadAsTheGeneralParseReadsThem) {
-  // Decimals of up to 15 digits take a shorter road; it must give the very
-  // double from_chars gives, at every length, dot position and sign.
+// Every road of the parser gives the double from_chars gives: any digit
+// count (leading and trailing zeros included), dot position, sign and exponent.
+TEST(Numbers, RealsReadAsTheGeneralParseReadsThem) {
   std::mt19937_64 rng(11);
-  for (int i = 0; i < 300000; ++i) {
-    const int digits = 1 + static_cast<int>(rng() % 16);
-    std::string text = rng() % 2 ? "-" : "";
-    const int dotAt = static_cast<int>(rng() % (digits + 1));
-    for (int d = 0; d < digits; ++d) {
-      if (d == dotAt) text += '.';
-      text += static_cast<char>('0' + rng() % 10);
-    }
+  auto expectSame = [](const std::string& text) {
     double expected = 0;
-    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const std::string_view unsigned_ = text[0] == '+' ? std::string_view(text).substr(1) : std::string_view(text);
+    const auto r = std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), expected);
     const auto parsed = ParseReal(text);
+    if (r.ec == std::errc::result_out_of_range) return;  // under- and overflow have rules of their own
     ASSERT_TRUE(parsed.has_value()) << text;
     ASSERT_EQ(std::signbit(*parsed), std::signbit(expected)) << text;
     ASSERT_EQ(*parsed, expected) << text;
+  };
+  for (int i = 0; i < 2000000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 30);
+    std::string text = rng() % 2 ? "-" : "";
+    const int dotAt = static_cast<int>(rng() % (digits + 1));
+    const int leadingZeros = rng() % 4 == 0 ? static_cast<int>(rng() % 12) : 0;
+    const int trailingZeros = rng() % 4 == 0 ? static_cast<int>(rng() % 20) : 0;
+    for (int d = 0; d < digits; ++d) {
+      if (d == dotAt) text += '.';
+      const bool zero = d < leadingZeros || d >= digits - trailingZeros;
+      text += zero ? '0' : static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 8 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+    expectSame(text);
   }
+  // The drawing file's 16 decimals of full-precision doubles, and GSI's zero-padded words.
+  std::uniform_real_distribution<double> any(-2e7, 2e7);
+  for (int i = 0; i < 500000; ++i) expectSame(FormatFixed(any(rng), 16));
+  for (int i = 0; i < 100000; ++i) {
+    const std::string digits = std::to_string(rng() % 10000000000000000ull);
+    expectSame("+" + std::string(16 - digits.size(), '0') + digits);
+  }
+  // Exact midpoints between neighbouring doubles (long expansions that round to
+  // even), cut to 16 decimals as the drawing file writes them, and nudged.
+  for (int i = 0; i < 200000; ++i) {
+    const double d = any(rng);
+    const long double mid = (static_cast<long double>(d) + std::nextafter(d, 1e300)) / 2;
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.40Lf", mid);
+    std::string text = buffer;
+    expectSame(text);
+    expectSame(text.substr(0, text.find('.') + 17));
+    text.back() = text.back() == '9' ? '8' : static_cast<char>(text.back() + 1);
+    expectSame(text);
+  }
+  // Halfway cases, the edges of the exact range, subnormals and the largest values.
+  for (const char* edge :
+       {"9007199254740993", "9007199254740992", "9007199254740991", "18014398509481985", "1e22", "1e23",
+        "9007199254740993e22", "0.1", "0.30000000000000004", "2.2250738585072011e-308", "4.9e-324",
+        "2.4703282292062328e-324", "1.7976931348623157e308", "1.7976931348623158e308",
+        "123456789012345678901234567890", "0.000000000000000000000000000001", "7.2057594037927933e16",
+        "00000000000000000000000000000012.5", "1.00000000000000000000000000000001", "0", "-0", "-0.000",
+        "+00012345678.900000000000000"})
+    expectSame(edge);
 }
 
 TEST(Numbers, IntegersAndTokens) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace tavorin {
 
@@ -143,60 +144,14 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Checks the real grammar: [sign] digits [. digits] [e [sign] digits], at least one digit in the mantissa.
-bool IsRealSyntax(std::string_view t) {
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < t.size() && IsDigit(t[i])) ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && IsDigit(t[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t expDigits = 0;
-    while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  return i == t.size();
-}
+// Powers of ten that a double holds exactly.
+constexpr double kPow10D[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
-
-std::optional<double> ParseReal(std::string_view text) {
-  // Plain decimals of up to 15 digits ("-1234.567", "10", ".5") are what the
-  // files hold nearly always: their digits form an exact integer and the power
-  // of ten is exact, so one division gives the correctly rounded value, the
-  // same as the general parse below.
-  {
-    std::size_t i = 0;
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[0] == '-', i = 1;
-    std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool dot = false;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (IsDigit(c)) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-        ++digits;
-        decimals += dot;
-      } else if (c == '.' && !dot) {
-        dot = true;
-      } else {
-        break;
-      }
-      if (digits > 15) break;
-    }
-    if (i == text.size() && digits > 0) {
-      const double value = static_cast<double>(mantissa) / static_cast<double>(kPow10U[decimals]);
-      return negative ? -value : value;
-    }
-  }
-  if (!IsRealSyntax(text)) return std::nullopt;
+// The general parse, for what the short road cannot take: more than 19
+// significant digits, a mantissa above 2^53, a far exponent. `text` has passed
+// the grammar check of the scan already.
+std::optional<double> ParseRealSlow(std::string_view text) {
   if (text[0] == '+') text.remove_prefix(1);
   double value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -209,6 +164,113 @@ std::optional<double> ParseReal(std::string_view text) {
   }
   if (ec != std::errc()) return std::nullopt;
   return value;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__ANDROID__)
+// The x87 extended format: a 64-bit significand, so 19-digit mantissas and
+// powers of ten up to 1e27 are exact, and its low bits tell how close a
+// value lies to the rounding midpoint between two doubles.
+constexpr bool kExtendedReals = std::numeric_limits<long double>::digits == 64;
+#else
+constexpr bool kExtendedReals = false;
+#endif
+
+constexpr long double kPow10L[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                   1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                   1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// mantissa * 10^exponent rounded to a double, when the extended product or
+// quotient decides it; nullopt when the value lies within the error bound of
+// a midpoint between two doubles (about one value in a hundred).
+std::optional<double> ExtendedRound(std::uint64_t mantissa, int exponent, bool truncated) {
+  if constexpr (!kExtendedReals) {
+    return std::nullopt;
+  } else {
+    if (mantissa == 0 || exponent < -27 || exponent > 27) return std::nullopt;
+    long double r = static_cast<long double>(mantissa);
+    r = exponent < 0 ? r / kPow10L[-exponent] : r * kPow10L[exponent];
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &r, sizeof significand);
+    // One rounding of the operation is half a unit of the 64-bit significand;
+    // digits cut after the 19th (mantissa >= 1e18) add under 19 units more.
+    const int bound = truncated ? 20 : 1;
+    const int low = static_cast<int>(significand & 0x7FF);  // the 11 bits a double drops
+    if (low >= 0x400 - bound && low <= 0x400 + bound) return std::nullopt;
+    return static_cast<double>(r);
+  }
+}
+
+}  // namespace
+
+std::optional<double> ParseReal(std::string_view text) {
+  // One pass over the text checks the grammar ([sign] digits [. digits]
+  // [e [sign] digits], a digit in the mantissa) and gathers up to 19
+  // significant digits. Leading zeros (GSI pads its words with them) and
+  // trailing zeros (the drawing file's 16 decimals) are not significant. A
+  // value whose digits fit 2^53 with a power of ten up to 1e22 is one exact
+  // multiplication or division of two exact doubles, so correctly rounded;
+  // a longer one (the 16 decimals of a full-precision double) is rounded in
+  // extended precision where that decides the double. Only what is left goes
+  // to from_chars. Every road gives the double from_chars gives.
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int kept = 0;       // digits in mantissa, inner zeros included
+  int length = 0;     // digits from the first significant one on
+  int fraction = 0;   // digits after the dot
+  int zeros = 0;      // zeros after the last kept digit, not yet in mantissa
+  bool anyDigit = false, dot = false, truncated = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      anyDigit = true;
+      fraction += dot;
+      if (length == 0 && c == '0') continue;
+      ++length;
+      if (c == '0') {
+        ++zeros;
+        continue;
+      }
+      if (truncated) continue;
+      if (kept + zeros + 1 <= 19) {
+        kept += zeros + 1;
+        for (; zeros > 0; --zeros) mantissa *= 10;
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      } else {
+        // Fill the mantissa to 19 digits, so the digits cut weigh under 1e-18 of it.
+        for (; kept < 19 && zeros > 0; --zeros, ++kept) mantissa *= 10;
+        truncated = true;
+      }
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < n) {
+    // Only an exponent may follow the mantissa.
+    if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
+    std::size_t k = i + 1;
+    if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+    if (k == n) return std::nullopt;
+    for (; k < n; ++k)
+      if (!IsDigit(text[k])) return std::nullopt;
+    return ParseRealSlow(text);
+  }
+  // value = (mantissa + the digits cut) * 10^exponent
+  const int exponent = length - kept - fraction;
+  constexpr std::uint64_t kExactMantissa = 1ull << 53;
+  if (!truncated && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kPow10D[-exponent] : value * kPow10D[exponent];
+    return negative ? -value : value;
+  }
+  if (const std::optional<double> value = ExtendedRound(mantissa, exponent, truncated))
+    return negative ? -*value : *value;
+  return ParseRealSlow(text);
 }
 
 std::optional<long long> ParseSignedInt(std::string_view text) {
