@@ -69,6 +69,8 @@ constexpr std::array kIconSources{
     <rect x="8.5" y="2.5" width="7" height="3.5" rx="1" fill="#e6e6e6"/>)"},
   IconSource{"undo", R"(
     <path d="M9 13.5L4 8.5l5-5M4 8.5h10.5a5.5 5.5 0 0 1 0 11H10" stroke-width="2.25"/>)"},
+  IconSource{"redo", R"(
+    <path d="M15 13.5l5-5-5-5M20 8.5H9.5a5.5 5.5 0 0 0 0 11H14" stroke-width="2.25"/>)"},
   IconSource{"delete", R"(
     <path d="M6 6l12 12M18 6L6 18" stroke-width="5"/>
     <path d="M6 6l12 12M18 6L6 18" stroke="#e03131" stroke-width="2.5"/>)"},

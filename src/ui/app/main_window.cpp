@@ -203,6 +203,8 @@ void MainWindow::BuildActions() {
   MakeAction("copy", "Copy", "copy", QKeySequence("Ctrl+C"));
   MakeAction("paste", "Paste", "paste", QKeySequence("Ctrl+V"));
   MakeAction("undo", "Undo", "undo", QKeySequence("Ctrl+Z"));
+  MakeAction("redo", "Redo", "redo", QKeySequence("Ctrl+Y"))
+      ->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
   MakeAction("delete", "Delete", "delete");
   // View
   MakeAction("layer", "Layers manager", "layers");
@@ -283,7 +285,7 @@ void MainWindow::BuildMenus() {
   add(edit, {"select", "deselect", "selectall"});
   QMenu* byKind = edit->addMenu("Select All By Entities");
   add(byKind, {"selectpoints", "selectlines", "selectpolygons", "selectcircles", "selecttexts"});
-  add(edit, {"-", "copy", "paste", "undo", "delete"});
+  add(edit, {"-", "copy", "paste", "undo", "redo", "delete"});
   QMenu* view = bar->addMenu("View");
   add(view, {"layer", "properties", "info"});
   add(view->addMenu("Zoom"), {"pan", "zoomin", "zoomout", "zoomwindow", "zoomextended"});
@@ -327,7 +329,8 @@ void MainWindow::BuildToolBars() {
     }
   };
   QToolBar* standard = bar("ToolBarStandard", "Standard");
-  add(standard, {"new", "open", "save", "saveas", "print", "-", "copy", "paste", "undo", "-", "import", "export",
+  add(standard, {"new", "open", "save", "saveas", "print", "-", "copy", "paste", "undo", "redo", "-", "import",
+                 "export",
                  "-", "info", "position", "distance", "area", "-", "pan", "zoomin", "zoomout", "zoomwindow",
                  "zoomextended", "-"});
   standard->addWidget(new QLabel(" Mode selection "));
@@ -523,6 +526,7 @@ void MainWindow::WireActions() {
     commandPage_->Edit()->clear();
   });
   on("undo", [this] { session_.MIUndoClick(); });
+  on("redo", [this] { session_.MIRedoClick(); });
   on("delete", [this] { session_.MIDeleteClick(); });
   on("restor", [this] { session_.MIRestorClick(); });
   on("explode", [this] { session_.MIExplodeClick(); });
@@ -558,8 +562,8 @@ void MainWindow::WireActions() {
                                "textcopyproperties", "select", "zoomextended",
                                "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
                                "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
-                               "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "delete",
-                               "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
+                               "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "redo",
+                               "delete", "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
                                "pan", "zoomin", "zoomout", "zoomwindow", "position", "distance", "area",
                                "mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles",
                                "mode-texts", "layer", "quickhelp"};
@@ -910,6 +914,19 @@ void MainWindow::RefreshTextPages() {
 }
 
 // The in-place editor floats over the canvas where the session placed it.
+void MainWindow::RefreshUndoRedo() {
+  // The entries name the step they would take back or do again.
+  const auto name = [](const QString& verb, const std::string& step) {
+    return step.empty() ? verb : verb + " " + Q(step);
+  };
+  QAction* undo = Action("undo");
+  QAction* redo = Action("redo");
+  undo->setText(name("Undo", session_.history.UndoName()));
+  undo->setToolTip(undo->text());
+  redo->setText(name("Redo", session_.history.RedoName()));
+  redo->setToolTip(redo->text());
+}
+
 void MainWindow::RefreshChangeText() {
   const Session::ChangeTextState& c = session_.changeText;
   if (!c.Shown) {

@@ -105,6 +105,7 @@ class MainWindow : public QMainWindow, public UiPort {
   void RefreshTextPages() override;
   void ShowTextTab() override;
   void RefreshChangeText() override;
+  void RefreshUndoRedo() override;
   void ShowPrintDialog() override;
   PrintDialog* Print() const { return printDialog_; }
   ProgressReporter& Progress() { return progress_; }

@@ -55,8 +55,10 @@ bool CommandPage::eventFilter(QObject* watched, QEvent* event) {
   // The clipboard and undo keys belong to the window, not to the edit's own text.
   if (watched == edit_ && event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() == Qt::ControlModifier &&
-        (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_Z || key->key() == Qt::Key_A)) {
+    const bool control = key->modifiers() == Qt::ControlModifier;
+    const bool redo = key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Z;
+    if (redo || (control && (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_Z ||
+                             key->key() == Qt::Key_Y || key->key() == Qt::Key_A))) {
       event->ignore();
       return true;
     }
