@@ -215,6 +215,8 @@ TEST(ExportForPage, CancelledExportLeavesTheTargetAsItWas) {
     ++rows;
     SCOPED_TRACE(row.Id);
     ExchangeOptions options;
+    // GeoJSON is written only from a drawing with a coordinate system.
+    if (row.NeedsCoordinateSystem) options.System = CoordinateSystemFrom("EPSG:32633");
     const std::string target = dir.File("target" + row.Extension);
 
     Recorder all;
@@ -251,7 +253,7 @@ TEST(ExportForPage, CancelledExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(files, 1u);
     std::filesystem::remove(target);
   }
-  EXPECT_EQ(rows, 12);
+  EXPECT_EQ(rows, 13);  // every text writer, GeoJSON included
 }
 
 }  // namespace
