@@ -416,6 +416,7 @@ std::optional<TCadPolygon> ParsePolygon(FieldReader& f, Color defaultFill) {
   if (f.Drop()) return std::nullopt;
   // A bad coordinate drops that vertex and every later one of the polygon.
   bool dropVertices = false;
+  p.ReserveVertices(vertexCount);
   for (std::uint32_t i = 0; i < vertexCount && !f.Ended(); ++i) {
     double x = 0, y = 0, z = 0;
     const bool okX = f.Real(x, 515);

@@ -43,6 +43,14 @@ void TCadLine::SetNextPoint(double x, double y, double z) {
   }
 }
 
+void TCadPolygon::ReserveVertices(std::uint32_t count) {
+  constexpr std::uint32_t kMostReserved = 1u << 16;  // beyond it, growth doubles as usual
+  const std::size_t n = std::min(count, kMostReserved);
+  VertexX.reserve(n);
+  VertexY.reserve(n);
+  VertexZ.reserve(n);
+}
+
 void TCadPolygon::AddVertex(double x, double y, double z) {
   ++VertexCount;
   VertexX.resize(VertexCount);

@@ -161,6 +161,10 @@ struct TCadPolygon {
   std::uint8_t Hover = 0;
 
   void AddVertex(double x, double y, double z);
+  // Room for `count` vertices in one allocation, for readers that know the
+  // count before the vertices; a count above what any file line can back is
+  // capped, so a damaged header cannot ask for gigabytes.
+  void ReserveVertices(std::uint32_t count);
   // False (and no change) when fewer than two vertices remain.
   bool RemoveLastVertex();
   double FirstX() const { return VertexCount > 0 ? VertexX[0] : 0; }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -357,7 +359,10 @@ class DxfReader {
         if (Integer(value, flags)) polygon_.Closed = (flags & 1) ? 1 : 0;
         break;
       }
-      case 90: Integer(value, declaredVertices_); break;
+      case 90:
+        if (Integer(value, declaredVertices_) && declaredVertices_ > 0)
+          polygon_.ReserveVertices(static_cast<std::uint32_t>(std::min<long long>(declaredVertices_, UINT32_MAX)));
+        break;
       case 10: {
         double x = 0;
         if (!Real(value, x)) return;
