@@ -118,7 +118,19 @@ template <class T>
 AreaAttributes TakeAttributes(const T& e) {
   return {e.Thickness, e.LayerId, e.PenColor, e.FillColor, e.Style, e.Filling, e.UseZ};
 }
-TCadText TakeAttributes(const TCadText& t) { return t; }
+// What the panel and the tool bar change on a text; the Text menu's tools keep whole texts.
+struct TextAttributes {
+  std::int32_t LayerId;
+  Color PenColor, FillColor;
+  std::uint8_t Filling;
+};
+TextAttributes TakeAttributes(const TCadText& t) { return {t.LayerId, t.PenColor, t.FillColor, t.Filling}; }
+void Exchange(TCadText& t, TextAttributes& a) {
+  std::swap(t.LayerId, a.LayerId);
+  std::swap(t.PenColor, a.PenColor);
+  std::swap(t.FillColor, a.FillColor);
+  std::swap(t.Filling, a.Filling);
+}
 
 void Exchange(TCadPoint& p, PointAttributes& a) {
   std::swap(p.Thickness, a.Thickness);
@@ -149,7 +161,7 @@ void Exchange(T& e, AreaAttributes& a) {
   std::swap(e.UseZ, a.UseZ);
 }
 
-// A whole record (and a text's geometry or attributes, which are whole records).
+// A whole record (and a text's geometry, which is the whole record).
 template <class T>
 void Exchange(T& e, T& image) {
   std::swap(e, image);

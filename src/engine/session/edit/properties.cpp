@@ -293,7 +293,8 @@ void Session::ApplyLayer(const std::string& layerName) {
 
 void Session::ApplyThickness(double thickness) {
   EditStep step(*this, "thickness");
-  step.Record(Aspect::Attributes);
+  step.Record(Aspect::Attributes, Among::Selected,
+              EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
   step.Rename("thickness of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Thickness = thickness; };
   ForSelected(drawing.CadPoints, set);
@@ -305,7 +306,8 @@ void Session::ApplyThickness(double thickness) {
 
 void Session::ApplyStyle(int style) {
   EditStep step(*this, "style");
-  step.Record(Aspect::Attributes);
+  step.Record(Aspect::Attributes, Among::Selected,
+              EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
   step.Rename("style of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Style = static_cast<std::uint8_t>(style); };
   ForSelected(drawing.CadPoints, set);
@@ -325,7 +327,8 @@ void Session::ApplyPenColor(Color color) {
 
 void Session::ApplyFilling(int filling) {
   EditStep step(*this, "filling");
-  step.Record(Aspect::Attributes);
+  step.Record(Aspect::Attributes, Among::Selected,
+              EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts);
   step.Rename("filling of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.Filling = static_cast<std::uint8_t>(filling); };
   ForSelected(drawing.CadPolygons, set);
@@ -336,7 +339,8 @@ void Session::ApplyFilling(int filling) {
 
 void Session::ApplyFillColor(Color color) {
   EditStep step(*this, "fill colour");
-  step.Record(Aspect::Attributes);
+  step.Record(Aspect::Attributes, Among::Selected,
+              EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts);
   step.Rename("fill colour of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.FillColor = color; };
   ForSelected(drawing.CadPolygons, set);
@@ -347,7 +351,8 @@ void Session::ApplyFillColor(Color color) {
 
 void Session::ApplyUseZ(int useZ) {
   EditStep step(*this, "use Z");
-  step.Record(Aspect::Attributes);
+  step.Record(Aspect::Attributes, Among::Selected,
+              EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
   step.Rename("use Z of " + EntitiesText(step.Recorded()));
   auto set = [&](auto& e) { e.UseZ = static_cast<std::uint8_t>(useZ); };
   ForSelected(drawing.CadPoints, set);
