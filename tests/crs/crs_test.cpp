@@ -188,9 +188,9 @@ TEST(Crs, PrjFileRoundTrip) {
   ScratchDir dir;
   EXPECT_EQ(PrjPathOf(dir.File("job.tvd")), dir.File("job.prj"));
   EXPECT_EQ(PrjPathOf(dir.File("job")), dir.File("job.prj"));
-  for (const char* definition :
-       {"EPSG:32633", "EPSG:2193", "+proj=tmerc +lat_0=0 +lon_0=21 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel "
-                                   "+towgs84=574.1,-221.4,576.1,0,0,0,0 +units=m"}) {
+  for (const char* definition : {"EPSG:32633", "EPSG:2193",
+                                 "+proj=tmerc +lat_0=0 +lon_0=21 +k=0.9999 +x_0=500000 +y_0=0 +ellps=bessel "
+                                 "+towgs84=574.1,-221.4,576.1,0,0,0,0 +units=m"}) {
     SCOPED_TRACE(definition);
     const CoordinateSystem written = System(definition);
     const std::string prj = dir.File("job.prj");

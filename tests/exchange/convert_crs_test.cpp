@@ -26,8 +26,9 @@ TEST(ConvertCrs, GpxNeedsASystem) {
   ScratchDir dir;
   std::string out;
   EXPECT_EQ(Convert(kGpx + " " + dir.File("job.tvd"), &out), 2);
-  EXPECT_TRUE(Contains(out, "GPX positions are latitudes and longitudes: give the drawing's system with --crs or "
-                            "--crs-file"))
+  EXPECT_TRUE(Contains(out,
+                       "GPX positions are latitudes and longitudes: give the drawing's system with --crs or "
+                       "--crs-file"))
       << out;
   EXPECT_FALSE(std::filesystem::exists(dir.File("job.tvd")));
 }

@@ -38,7 +38,9 @@ std::vector<std::pair<double, double>> Cs2cs(const std::string& from, const std:
   text.precision(17);
   for (const auto& [a, b] : in) text << a << ' ' << b << '\n';
   std::string out;
-  EXPECT_EQ(RunCommand("printf '%s' '" + text.str() + "' | cs2cs -d " + std::to_string(decimals) + " " + from + " " + to, &out),
+  EXPECT_EQ(RunCommand("printf '%s' '" + text.str() + "' | cs2cs -d " + std::to_string(decimals) + " " + from + " " +
+                           to,
+                       &out),
             0)
       << out;
   std::istringstream lines(out);
@@ -125,8 +127,7 @@ TEST(GeoKml, PointsLandInWgs84WithTheirHeights) {
   // The file's own numbers, to the 10 decimals written.
   const std::string text = ReadBytes(dir.File("out.kml"));
   std::vector<std::array<double, 3>> written;
-  for (std::size_t at = text.find("<coordinates>"); at != std::string::npos;
-       at = text.find("<coordinates>", at + 1)) {
+  for (std::size_t at = text.find("<coordinates>"); at != std::string::npos; at = text.find("<coordinates>", at + 1)) {
     std::array<double, 3> c{};
     ASSERT_EQ(std::sscanf(text.c_str() + at, "<coordinates>%lf,%lf,%lf", &c[0], &c[1], &c[2]), 3);
     written.push_back(c);
@@ -327,8 +328,12 @@ TEST(Gpx, WaypointsRoutesAndTracksOfAGarminFileComeIntoTheGrid) {
   ASSERT_EQ(d.PointCount(), 4u);
   ASSERT_EQ(d.PolygonCount(), 2u);
   const auto grid = Cs2cs("EPSG:4326", "EPSG:32633",
-                          {{52.4512345, 13.7123456}, {52.4525001, 13.7140002}, {52.4500010, 13.7100020},
-                           {52.4530030, 13.7150040}, {52.4510001, 13.7120001}, {52.4521000, 13.7131500}},
+                          {{52.4512345, 13.7123456},
+                           {52.4525001, 13.7140002},
+                           {52.4500010, 13.7100020},
+                           {52.4530030, 13.7150040},
+                           {52.4510001, 13.7120001},
+                           {52.4521000, 13.7131500}},
                           6);
   ASSERT_EQ(grid.size(), 6u);
   const struct {

@@ -138,8 +138,7 @@ std::optional<CoordinateSystem> CoordinateSystemFrom(std::string_view definition
   PjPtr crs(proj_create(context.get(), text.c_str()));
   proj_log_level(context.get(), PJ_LOG_NONE);
   if (!crs) {
-    SetError(error, logged.Last.empty() ? ErrorText(context.get(), "not a coordinate system PROJ knows")
-                                        : logged.Last);
+    SetError(error, logged.Last.empty() ? ErrorText(context.get(), "not a coordinate system PROJ knows") : logged.Last);
     return std::nullopt;
   }
   if (!proj_is_crs(crs.get())) {
@@ -168,8 +167,7 @@ std::string PrjText(const CoordinateSystem& system) {
   const std::string wkt1 = WktOf(context.get(), crs.get(), PJ_WKT1_GDAL);
   if (!wkt1.empty()) {
     PjPtr back(proj_create(context.get(), wkt1.c_str()));
-    if (back && proj_is_equivalent_to_with_ctx(context.get(), crs.get(), back.get(), PJ_COMP_EQUIVALENT))
-      return wkt1;
+    if (back && proj_is_equivalent_to_with_ctx(context.get(), crs.get(), back.get(), PJ_COMP_EQUIVALENT)) return wkt1;
   }
   return system.Wkt;
 }

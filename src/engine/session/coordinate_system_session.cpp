@@ -36,8 +36,7 @@ void Session::ClearCoordinateSystem() {
 void Session::SetDrawingCoordinateSystem(std::optional<CoordinateSystem> system) {
   coordinateSystem_ = std::move(system);
   cursorTransform_.reset();
-  if (coordinateSystem_)
-    cursorTransform_ = GeoTransform::Create(*coordinateSystem_, GeoTransform::Direction::ToWgs84);
+  if (coordinateSystem_) cursorTransform_ = GeoTransform::Create(*coordinateSystem_, GeoTransform::Direction::ToWgs84);
   importPage.SetCoordinateSystem(coordinateSystem_);
   exportPage.SetCoordinateSystem(coordinateSystem_);
   ui_.RefreshExchangePages();

@@ -26,8 +26,7 @@ struct Pending {
 // one call of PROJ's batch interface, then writes them in order.
 class FeatureWriter {
  public:
-  FeatureWriter(const Drawing& drawing, AtomicTextWriter& writer, const GeoTransform& transform,
-                ExportReport& report)
+  FeatureWriter(const Drawing& drawing, AtomicTextWriter& writer, const GeoTransform& transform, ExportReport& report)
       : drawing_(drawing), writer_(writer), transform_(transform), report_(report) {}
 
   void Add(Kind what, const void* entity, const std::vector<double>& xs, const std::vector<double>& ys) {
@@ -73,16 +72,12 @@ class FeatureWriter {
         out += '}';
         break;
       case Kind::Line:
-      case Kind::Polyline:
-        LineString(p.First, p.Count);
-        break;
+      case Kind::Polyline: LineString(p.First, p.Count); break;
       case Kind::Polygon:
         if (p.Count >= 3) Polygon(p.First, p.Count);
         else LineString(p.First, p.Count);
         break;
-      case Kind::Circle:
-        Polygon(p.First, p.Count);
-        break;
+      case Kind::Circle: Polygon(p.First, p.Count); break;
     }
     out += ",\"properties\":{";
     Properties(p);

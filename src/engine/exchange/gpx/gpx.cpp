@@ -269,7 +269,8 @@ class GpxReader {
     transform_.Transform(x.data(), y.data(), x.size());
     TCadPolygon polyline = drawing_.NewPolygon();
     TakeCurrentLayerFlags(polyline, drawing_);
-    if (drawing_.CadLayers.Exists(drawing_.CurrentLayer)) polyline.UseZ = drawing_.CadLayers[drawing_.CurrentLayer].UseZ;
+    if (drawing_.CadLayers.Exists(drawing_.CurrentLayer))
+      polyline.UseZ = drawing_.CadLayers[drawing_.CurrentLayer].UseZ;
     polyline.Selected = 1;
     for (std::size_t i = 0; i < segment_.size(); ++i) {
       if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
