@@ -44,5 +44,43 @@ TEST(ShowcaseTest, ReadsAndDrawsOnEveryBackground) {
   }
 }
 
+// A legible text is written in glyphs; below three pixels the same text is a
+// solid box of its extent in its colour.
+TEST(ShowcaseTest, TextsBelowThreePixelsAreSolidBoxes) {
+  auto render = [](double size) {
+    QImage bitmap = NewDrawingBitmap(300, 100);
+    TCadText t;
+    t.X = 20, t.Y = 50, t.Text = "Survey 42", t.Size = size, t.FixedSize = 1, t.PenColor = kRed;
+    DrawContext c;
+    c.Mapping = CanvasMapping{1.0, 0, 0, 100};
+    c.ViewChanged = true;
+    c.Width = 300, c.Height = 100;
+    {
+      QPainterCanvas canvas(bitmap);  // finishes painting before the picture is handed on
+      Draw(t, canvas, c);
+    }
+    return std::make_pair(bitmap, t);
+  };
+  auto count = [](const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+  };
+  // 12 points: glyphs, inside the text's box.
+  const auto [legible, text] = render(12);
+  const int glyphs = count(legible, Rgb(kRed));
+  EXPECT_GT(glyphs, 20);
+  EXPECT_LT(glyphs, text.CanvasWidth * text.CanvasHeight / 2);
+  // 2 points (2.67 pixels): every pixel of the box is red, nothing outside it.
+  const auto [tiny, small] = render(2);
+  const std::int32_t* k = small.CanvasCorners;
+  ASSERT_GT(k[4], k[0]);
+  ASSERT_GT(k[5], k[1]);
+  for (int y = k[1]; y < k[5]; ++y)
+    for (int x = k[0]; x < k[4]; ++x) EXPECT_EQ(tiny.pixel(x, y), Rgb(kRed)) << x << "," << y;
+  EXPECT_LE(count(tiny, Rgb(kRed)), (k[4] - k[0] + 1) * (k[5] - k[1] + 1));
+}
+
 }  // namespace
 }  // namespace tavorin

@@ -232,6 +232,56 @@ TEST(TextDrawTest, EnormousTextIsMeasuredButNotWritten) {
   EXPECT_EQ(printer.Count(CallKind::TextRect) + printer.Count(CallKind::TextOut), 0u);
 }
 
+// Below three pixels a text is a filled box of its extent in its colour: no
+// glyphs, and no measuring of each text (the extent is scaled from the
+// font's character advances, measured once).
+TEST(TextDrawTest, IllegibleTextsAreBoxesInTheirColour) {
+  struct Case {
+    double size;  // the text's points at scale 1 (96 dots per inch: 4/3 pixel a point)
+    double angle;
+    CallKind drawn;
+  } cases[] = {
+      {1, 0, CallKind::Rectangle},  // 1.33 pixels
+      {2, 0, CallKind::Rectangle},  // 2.67 pixels
+      {2, 90, CallKind::Polygon},
+      {2.25, 0, CallKind::TextRect},  // 3 pixels: legible, written as before
+      {10, 30, CallKind::TextOut},
+  };
+  for (const Case& k : cases) {
+    TCadText t = MakeText(k.angle);
+    t.Size = k.size;
+    t.PenColor = kRed;
+    RecordingCanvas canvas(kW, kH);
+    Draw(t, canvas, Context());
+    const auto drawn = canvas.Of(k.drawn);
+    ASSERT_EQ(drawn.size(), 1u) << k.size << " " << k.angle;
+    const bool box = k.drawn == CallKind::Rectangle || k.drawn == CallKind::Polygon;
+    EXPECT_EQ(canvas.Count(CallKind::TextRect) + canvas.Count(CallKind::TextOut), box ? 0u : 1u) << k.size;
+    if (box) EXPECT_EQ(drawn[0].BrushState, (Brush{kRed, FillSolid})) << k.size;
+  }
+  // The recording canvas measures `size` by `2 size` pixels a character: at
+  // 2.67 pixels "Hello" is 5 x 0.75 x 2.67 = 10 wide and 1.5 x 2.67 = 4 high.
+  TCadText t = MakeText(0);
+  t.Size = 2;
+  RecordingCanvas canvas(kW, kH);
+  Draw(t, canvas, Context());
+  EXPECT_EQ(t.CanvasWidth, 10);
+  EXPECT_EQ(t.CanvasHeight, 4);
+  EXPECT_TRUE(IsBox(canvas.Of(CallKind::Rectangle).at(0), CallKind::Rectangle, 200, 296, 210, 300));
+  // Many more illegible texts cost no measuring; zooming re-scales their boxes.
+  const std::size_t measured = canvas.MeasureCount();
+  for (int i = 0; i < 100; ++i) {
+    TCadText other = MakeText(0);
+    other.Size = 1;
+    other.Text = "P" + std::to_string(i);
+    Draw(other, canvas, Context());
+  }
+  EXPECT_EQ(canvas.MeasureCount(), measured);
+  t.FixedSize = 0;
+  Draw(t, canvas, Context(0.5));
+  EXPECT_EQ(t.CanvasWidth, 5);
+}
+
 // A small drawing with one entity of each kind on one layer.
 struct Fixture {
   Drawing d;

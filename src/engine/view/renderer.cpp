@@ -164,6 +164,59 @@ std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize, std::int
   return h | 1;  // never 0, the value of a text never measured
 }
 
+// Texts whose characters stand below this many pixels on the canvas cannot be
+// read: they are drawn as a filled box of their extent, which costs no glyph
+// shaping (at zoom extended of a large drawing nearly every text is one).
+constexpr double kLegiblePixels = 3.0;
+
+// The text's height in pixels at the view's scale, before the font size is
+// rounded up to the smallest font a canvas can set.
+double TextPixels(const TCadText& t, double viewScale, std::int32_t dotsPerInch) {
+  const double points = t.FixedSize == 1 ? t.Size : viewScale * t.Size;
+  return points * dotsPerInch / 72.0;
+}
+
+// The extent of an illegible text from the advances of its characters,
+// measured once per font and style at a reference size and scaled down,
+// instead of shaping every text.
+TextExtent TinyTextExtent(const TCadText& t, Canvas& canvas, double pixels) {
+  constexpr std::int32_t kReferenceSize = 48;  // points
+  struct Advances {
+    const Canvas* canvas = nullptr;
+    std::string font;
+    std::uint8_t style = 0;
+    std::int32_t dotsPerInch = 0;
+    double height = 0;
+    std::array<double, 128> width{};  // ASCII; other characters take the width of 'n'
+  };
+  static thread_local Advances a;
+  if (a.canvas != &canvas || a.dotsPerInch != canvas.DotsPerInch() || a.font != t.FontName ||
+      a.style != t.FontStyle) {
+    a.canvas = &canvas;
+    a.font = t.FontName;
+    a.style = t.FontStyle;
+    a.dotsPerInch = canvas.DotsPerInch();
+    Font f;
+    f.Name = t.FontName;
+    f.Size = kReferenceSize;
+    f.Style = t.FontStyle;
+    canvas.SetFont(f);
+    const double reference = kReferenceSize * a.dotsPerInch / 72.0;
+    a.height = canvas.MeasureText("Xg").Height / reference;
+    for (int ch = 32; ch < 127; ++ch) {
+      const char c = static_cast<char>(ch);
+      a.width[static_cast<std::size_t>(ch)] = canvas.MeasureText(std::string_view(&c, 1)).Width / reference;
+    }
+  }
+  double width = 0;
+  for (const char c : t.Text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
+    width += u >= 32 && u < 127 ? a.width[u] : a.width['n'];
+  }
+  return TextExtent{std::max(1, RoundToPixel(width * pixels)), std::max(1, RoundToPixel(a.height * pixels))};
+}
+
 // The text box on the screen. With `fromCache`, the anchor pixel is taken back
 // from the cached box instead of being mapped again (a redraw without a view
 // change). The text is measured again only when its font, size, style, angle or
@@ -171,15 +224,23 @@ std::uint64_t TextGeometryKey(const TCadText& t, std::int32_t fontSize, std::int
 // are refreshed only when the box moved.
 void TextGeometry(TCadText& t, Canvas& canvas, const DrawContext& c, bool fromCache, bool measure = false) {
   t.Angle = t.NormalizedAngle();
-  const std::int32_t fontSize = FontSizeOf(t, c.Mapping.Scale);
+  const double pixels = TextPixels(t, c.Mapping.Scale, canvas.DotsPerInch());
+  const bool tiny = pixels < kLegiblePixels;
+  // An illegible text's box follows its exact scale (its font size would be
+  // the smallest one at every such scale): the key takes the scale then.
+  const std::int32_t fontSize = tiny ? -1 - RoundToPixel(pixels * 1024) : FontSizeOf(t, c.Mapping.Scale);
   const std::uint64_t key = TextGeometryKey(t, fontSize, canvas.DotsPerInch());
   const bool known = t.CanvasHeight > 0;
   const bool sameInputs = known && t.GeometryKey == key && !measure;
   if (sameInputs && fromCache) return;  // nothing the box depends on has changed
   TextExtent extent{t.CanvasWidth, t.CanvasHeight};
   if (!sameInputs) {
-    canvas.SetFont(FontOf(t, c.Mapping.Scale));
-    extent = canvas.MeasureText(t.Text);
+    if (tiny) {
+      extent = TinyTextExtent(t, canvas, pixels);
+    } else {
+      canvas.SetFont(FontOf(t, c.Mapping.Scale));
+      extent = canvas.MeasureText(t.Text);
+    }
   }
   std::int32_t f, g;
   if (fromCache && known) {
@@ -439,7 +500,18 @@ void Paint(TCadText& t, Canvas& canvas, const DrawContext& c) {
   const std::int32_t* k = t.CanvasCorners;
   const Bounds b = BoundsOfCorners(k);
   const std::int64_t tallest = kMaxTextToCanvas * std::max(c.Width, c.Height);
-  if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + 4)) {
+  if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + 4) &&
+      TextPixels(t, c.Mapping.Scale, canvas.DotsPerInch()) < kLegiblePixels) {
+    // Too small to read: a box of the text's extent in its colour.
+    UsePen(canvas, t.PenColor);
+    UseBrush(canvas, t.PenColor, FillSolid);
+    if (t.Angle == 0) {
+      canvas.Rectangle(k[0], k[1], k[4], k[5]);
+    } else {
+      const CanvasPoint corners[4] = {{k[0], k[1]}, {k[2], k[3]}, {k[4], k[5]}, {k[6], k[7]}};
+      canvas.Polygon(corners);
+    }
+  } else if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, std::int64_t{t.CanvasHeight} + 4)) {
     canvas.SetFont(FontOf(t, c.Mapping.Scale));
     UsePen(canvas, t.PenColor);
     const bool level = t.Angle == 0;
