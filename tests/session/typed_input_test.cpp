@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/session/command_table.h"
 
@@ -369,6 +370,10 @@ TEST_F(CommandLine, TypedModifyCommandsRunTheirMenuEntries) {
 // Each typed command of the table shows its prompt once: the menu entry it
 // runs does not start it a second time.
 TEST_F(CommandLine, EveryTypedCommandEchoesItsPromptOnce) {
+  // save writes the untitled drawing under its own name in the working folder:
+  // keep it in the test's folder.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
   for (const CommandRow& row : AllCommands()) {
     const std::size_t mark = Mark();
     Type({row.Name});
@@ -378,6 +383,7 @@ TEST_F(CommandLine, EveryTypedCommandEchoesItsPromptOnce) {
     EXPECT_EQ(std::adjacent_find(added.begin(), added.end()), added.end()) << row.Name;
     session.EscapeKey();
   }
+  std::filesystem::current_path(before);
 }
 
 TEST_F(CommandLine, ATypedCommandWhoseEntryIsDisabledSaysSoAndReturnsToSelect) {
