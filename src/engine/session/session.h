@@ -548,7 +548,8 @@ class Session {
   template <class T>
   void DrawNew(T& entity);
   // After Undo or Redo: the modified flag from the history, the layer list, a redraw, the panel.
-  void AfterHistoryStep();
+  // `shape`: positions or sizes changed, so the canvas caches are computed again.
+  void AfterHistoryStep(bool shape);
   // Apply operations end alike: modified, redraw, repaint.
   void AfterApply();
   // Fills the geometry rows from the first selected entity of the selector's kind.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <concepts>
+#include <iterator>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace tavorin {
@@ -77,8 +79,25 @@ PointGeometry TakeGeometry(const TCadPoint& p) { return {p.X, p.Y, p.Z, p.Size};
 LineGeometry TakeGeometry(const TCadLine& l) { return {l.X1, l.Y1, l.Z1, l.X2, l.Y2, l.Z2}; }
 PolygonGeometry TakeGeometry(const TCadPolygon& p) { return {p.VertexX, p.VertexY, p.VertexZ, p.VertexCount}; }
 CircleGeometry TakeGeometry(const TCadCircle& c) { return {c.X, c.Y, c.Z, c.Radius}; }
-// A text's position, angle, size and box caches go together: the whole record.
-TCadText TakeGeometry(const TCadText& t) { return t; }
+// A text's position, angle and size go with its box in drawing units, which
+// hit tests read before the next measurement; the canvas boxes follow the redraw.
+struct TextGeometry {
+  double X, Y, Z, Angle, Size;
+  double Corners[10];
+};
+TextGeometry TakeGeometry(const TCadText& t) {
+  TextGeometry g{t.X, t.Y, t.Z, t.Angle, t.Size, {}};
+  std::copy(std::begin(t.Corners), std::end(t.Corners), std::begin(g.Corners));
+  return g;
+}
+void Exchange(TCadText& t, TextGeometry& g) {
+  std::swap(t.X, g.X);
+  std::swap(t.Y, g.Y);
+  std::swap(t.Z, g.Z);
+  std::swap(t.Angle, g.Angle);
+  std::swap(t.Size, g.Size);
+  std::swap_ranges(std::begin(t.Corners), std::end(t.Corners), std::begin(g.Corners));
+}
 
 void Exchange(TCadPoint& p, PointGeometry& g) {
   std::swap(p.X, g.X);
@@ -189,7 +208,8 @@ std::size_t HeapOf(const V&) {
 template <class V>
 std::size_t DeepBytes(const std::vector<V>& v) {
   std::size_t n = v.capacity() * sizeof(V);
-  for (const V& e : v) n += HeapOf(e);
+  if constexpr (!std::is_trivially_copyable_v<V>)
+    for (const V& e : v) n += HeapOf(e);
   return n;
 }
 
@@ -225,17 +245,25 @@ struct KindChanges {
   template <class Image, class Take>
   static void Add(Images<Image>& images, const Store<T>& store, const Drawing& d, Among among,
                   std::int32_t layerId, Take take) {
+    auto matches = [&](const T& e) {
+      switch (among) {
+        case Among::Selected: return CountsAsSelected(e);
+        case Among::LastDeleteGeneration: return e.Deleted == 1 && e.DeleteGeneration == d.LastDeleteGeneration;
+        case Among::OnLayer: return e.LayerId == layerId;
+        case Among::All: return true;
+      }
+      return false;
+    };
+    // Counted first: the images are allocated once, at their size.
+    std::size_t n = 0;
+    store.ForEach([&](const T& e) { n += matches(e) ? 1 : 0; });
+    if (n == 0) return;
+    images.Slots.reserve(images.Slots.size() + n);
+    images.Before.reserve(images.Before.size() + n);
     std::uint32_t slot = 0;
     store.ForEach([&](const T& e) {
       ++slot;
-      bool match = false;
-      switch (among) {
-        case Among::Selected: match = CountsAsSelected(e); break;
-        case Among::LastDeleteGeneration: match = e.Deleted == 1 && e.DeleteGeneration == d.LastDeleteGeneration; break;
-        case Among::OnLayer: match = e.LayerId == layerId; break;
-        case Among::All: match = true; break;
-      }
-      if (!match) return;
+      if (!matches(e)) return;
       images.Slots.push_back(slot);
       images.Before.push_back(take(e));
     });
@@ -349,6 +377,17 @@ struct History::Step {
     f(std::get<4>(Kinds), d.CadTexts);
   }
 
+  // Records appended again by Redo may have missed a change of the view while they were out.
+  bool ChangesShape() const {
+    bool shape = Plan.has_value();
+    std::apply([&](const auto&... kind) { ((shape = shape || kind.Geometries.Size() > 0 || kind.Whole.Size() > 0 ||
+                                                   !kind.Appended.empty()),
+                                                  ...);
+               },
+               Kinds);
+    return shape;
+  }
+
   std::size_t Measure() const {
     std::size_t n = sizeof(Step) + Name.capacity() + DeepBytes(Layers) + DeepBytes(Bookmarks);
     std::apply([&](const auto&... kind) { ((n += kind.Bytes()), ...); }, Kinds);
@@ -449,6 +488,9 @@ void History::Close(const Drawing&, bool keep) {
   undo_.push_back(std::move(step));
   Trim();
 }
+
+bool History::UndoChangesShape() const { return !undo_.empty() && undo_.back()->ChangesShape(); }
+bool History::RedoChangesShape() const { return !redo_.empty() && redo_.back()->ChangesShape(); }
 
 std::string History::UndoName() const { return undo_.empty() ? std::string() : undo_.back()->Name; }
 std::string History::RedoName() const { return redo_.empty() ? std::string() : redo_.back()->Name; }

@@ -8,8 +8,8 @@
 //   records come back in the same slots with the same Ids;
 // - before-images of records changed in place, only of the part the edit
 //   touches (Record): the coordinates for a move, the flags for a delete, the
-//   attributes for a property change, the whole record where simpler (texts,
-//   a point's name);
+//   attributes for a property change, the whole record where simpler (the
+//   Text menu's tools, a point's name);
 // - the layers and bookmarks with the current layer, and the project record,
 //   when the edit changes them.
 // Undo swaps every image with the record's present value, so the step then
@@ -32,7 +32,7 @@ namespace tavorin {
 
 // Which part of a record a step keeps before the edit.
 enum class Aspect : std::uint8_t {
-  Geometry,    // positions and sizes (a text: the whole record)
+  Geometry,    // positions and sizes (a text: with its box in drawing units)
   Flags,       // Deleted, Visible, Selected, Printable, UseZ and the delete generation
   Attributes,  // layer, pen, style, thickness, fill, symbol, nature, size
   Whole,       // the record as it is
@@ -81,6 +81,10 @@ class History {
   // The name of the step Undo or Redo would take ("" when none).
   std::string UndoName() const;
   std::string RedoName() const;
+  // The step Undo or Redo would take changes positions, sizes or the
+  // project's units: the canvas caches must be computed again after it.
+  bool UndoChangesShape() const;
+  bool RedoChangesShape() const;
   // Take back the newest step / do the newest undone step again. False when there is none.
   bool Undo(Drawing& d);
   bool Redo(Drawing& d);

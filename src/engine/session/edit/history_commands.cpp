@@ -53,13 +53,13 @@ void EditStep::Rename(std::string name) {
   if (owner_) session_.history.Rename(std::move(name));
 }
 
-void Session::AfterHistoryStep() {
+void Session::AfterHistoryStep(bool shape) {
   // Back at the state last saved or opened, nothing is left to lose.
   drawing.DrawingModified = !history.AtSaved();
   RefreshLayerChoice(drawing);
   ui_.RefreshDrawingWidgets();
-  if (canvas_) UpdateAllTextGeometry(drawing, *canvas_);
-  RedrawDrawing(true);
+  if (shape && canvas_) UpdateAllTextGeometry(drawing, *canvas_);
+  RedrawDrawing(shape);
   UpdateProperties();
   ui_.RefreshUndoRedo();
 }
@@ -76,8 +76,9 @@ void Session::MIUndoClick() {
     return;
   }
   const std::string name = history.UndoName();
+  const bool shape = history.UndoChangesShape();
   history.Undo(drawing);
-  AfterHistoryStep();
+  AfterHistoryStep(shape);
   Say("undo : " + name);
   MISelectClick();
 }
@@ -86,8 +87,9 @@ void Session::MIRedoClick() {
   StartCommand("redo");
   if (history.CanRedo()) {
     const std::string name = history.RedoName();
+    const bool shape = history.RedoChangesShape();
     history.Redo(drawing);
-    AfterHistoryStep();
+    AfterHistoryStep(shape);
     Say("redo : " + name);
   } else {
     Say("redo : nothing to redo");
