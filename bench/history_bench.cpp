@@ -1,0 +1,305 @@
+// What the history of edits costs, beside the edits it records, in one run:
+//   Edit/<edit>/<drawing>/recording:0|1  the whole edit as the person starts it
+//                  (the command handler with its redraw), without and with the
+//                  step being recorded;
+//   Core/<edit>/<drawing>/recording:0|1  the change of the stores alone (no
+//                  redraw), without and with recording: the worst case ratio;
+//   Undo/..., Redo/...  taking the step back and doing it again, each with the
+//                  redraw that follows it;
+// with the history's bytes per entity of the step as a counter.
+//
+//   history_bench --benchmark_counters_tabular=true
+//
+// Edits: a move, a delete and a thickness change of every entity of 1M
+// (points only, or a fifth each of points, lines, 4-vertex polygons, circles
+// and texts), and a script drawing 100,000 points.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "engine/session/edit/modify.h"
+#include "engine/session/script_command.h"
+#include "engine/session/session.h"
+#include "null_canvas.h"
+
+namespace tavorin {
+namespace {
+
+constexpr std::int32_t kWidth = 1600, kHeight = 1000;
+constexpr std::uint32_t kEntities = 1'000'000;
+constexpr int kScriptPoints = 100'000;
+
+class NullUi : public UiPort {
+ public:
+  void AppendComment(const std::string&) override {}
+  void ClearComments() override {}
+  void SetCommandLabel(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void ShowMessage(const std::string&, const std::string&) override {}
+  Answer Confirm(const std::string&, const std::string&, bool) override { return Answer::No; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void ShowOpenErrors(const std::string&) override {}
+  void ShowNotification(const std::string&, int, int) override {}
+  void SetCursor(CursorShape) override {}
+  void Repaint() override {}
+  void RefreshDrawingWidgets() override {}
+  void RefreshSettingsWidgets() override {}
+  void RefreshSnapWidgets() override {}
+  void RefreshCurrentProperties() override {}
+  void ShowCommandTab() override {}
+  void SetAutomaticSaveTimer(int) override {}
+};
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const auto path = std::filesystem::temp_directory_path() / "tavorin_history_bench";
+    std::filesystem::create_directories(path);
+    std::ofstream(path / "points.tvs") << "var i : integer;\nbegin\n  for i := 1 to " << kScriptPoints
+                                       << " do drawpoint(i * 0.01, i * 0.02, 0);\nend.\n";
+    return path.string();
+  }();
+  return folder;
+}
+
+struct Scene {
+  NullUi ui;
+  bench::NullCanvas canvas{kWidth, kHeight};
+  Session session{ui, Folder()};
+
+  // mixed: a fifth of each kind; otherwise points. Every entity is selected.
+  Scene(std::uint32_t entities, bool mixed) {
+    session.AttachCanvas(&canvas);
+    session.FormResize(kWidth, kHeight);
+    session.settings.ConfirmDelete = false;
+    session.settings.ShowNotification = false;
+    Drawing& d = session.drawing;
+    d.ClearDrawing();
+    d.AddFirstLayer();
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> ux(0, kWidth), uy(0, kHeight), step(-12, 12);
+    for (std::uint32_t i = 0; i < entities; ++i) {
+      const double x = ux(rng), y = uy(rng);
+      switch (mixed ? i % 5 : 0) {
+        case 0: {
+          TCadPoint p = d.NewPoint();
+          p.X = x, p.Y = y, p.Selected = 1;
+          p.Name = "P" + std::to_string(i);
+          d.AddPoint(std::move(p));
+          break;
+        }
+        case 1: {
+          TCadLine l = d.NewLine();
+          l.X1 = x, l.Y1 = y, l.X2 = x + step(rng), l.Y2 = y + step(rng), l.Selected = 1;
+          d.AddLine(l);
+          break;
+        }
+        case 2: {
+          TCadPolygon p = d.NewPolygon();
+          p.AddVertex(x, y, 0);
+          p.AddVertex(x + step(rng), y, 0);
+          p.AddVertex(x + step(rng), y + step(rng), 0);
+          p.AddVertex(x, y + step(rng), 0);
+          p.Closed = 1;
+          p.Selected = 1;
+          d.AddPolygon(std::move(p));
+          break;
+        }
+        case 3: {
+          TCadCircle c = d.NewCircle();
+          c.X = x, c.Y = y, c.Radius = 5, c.Selected = 1;
+          d.AddCircle(c);
+          break;
+        }
+        case 4: {
+          TCadText t = d.NewText();
+          t.X = x, t.Y = y, t.Text = "P" + std::to_string(i % 1000), t.Size = 8, t.FixedSize = 1, t.Selected = 1;
+          d.AddText(std::move(t));
+          break;
+        }
+      }
+    }
+    session.RedrawDrawing(true);
+  }
+};
+
+// One scene per drawing, made once: building 1M entities takes longer than the edits.
+Scene& SceneFor(int drawing) {
+  static std::unique_ptr<Scene> scenes[3];
+  auto& s = scenes[drawing];
+  if (!s) s = std::make_unique<Scene>(drawing == 2 ? 0 : kEntities, drawing == 1);
+  return *s;
+}
+
+enum EditKind { Move = 0, Delete = 1, Thickness = 2, Script = 3 };
+
+// The edit as the person starts it.
+void RunEdit(Scene& s, EditKind kind, int round) {
+  switch (kind) {
+    case Move: s.session.MoveSelectionDone(0, 0, 0, round % 2 ? 1.25 : -1.25, 0.5); break;
+    case Delete: s.session.MIDeleteClick(); break;
+    case Thickness: s.session.ApplyThickness(round % 2 ? 0.5 : 0.25); break;
+    case Script: LoadScriptCommand(s.session, Folder() + "/points.tvs"); break;
+  }
+}
+
+// The same change of the stores without the handler's redraw, inside a step
+// when recording.
+void RunCore(Scene& s, EditKind kind, int round, bool recording) {
+  Drawing& d = s.session.drawing;
+  std::optional<EditStep> step;
+  if (recording) step.emplace(s.session, "core");
+  switch (kind) {
+    case Move:
+      if (step) step->Record(Aspect::Geometry);
+      MoveSelection(d, round % 2 ? 1.25 : -1.25, 0.5, 0);
+      d.DrawingModified = true;
+      break;
+    case Delete:
+      if (step) step->Record(Aspect::Flags);
+      d.DeleteSelection();
+      d.DrawingModified = true;
+      break;
+    case Thickness:
+      if (step)
+        step->Record(Aspect::Attributes, Among::Selected,
+                     EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
+      d.ForEachEntityKind([&](auto& store) {
+        store.ForEach([&](auto& e) {
+          if constexpr (requires { e.Thickness; })
+            if (CountsAsSelected(e)) e.Thickness = round % 2 ? 0.5 : 0.25;
+        });
+      });
+      d.DrawingModified = true;
+      break;
+    case Script: break;
+  }
+}
+
+// Puts the drawing back between rounds (outside the timing).
+void Reset(Scene& s, EditKind kind) {
+  Drawing& d = s.session.drawing;
+  if (kind == Delete) {
+    d.ForEachEntityKind([](auto& store) { store.ForEachDisplay([](auto& e) { e.Deleted = 0; }); });
+    d.LastDeleteGeneration = 0;
+  } else if (kind == Script) {
+    d.CadPoints.TruncateTo(0);
+  }
+  s.session.history.Clear();
+}
+
+const char* const kDrawingNames[] = {"points", "mixed", "empty"};
+const char* const kEditNames[] = {"move", "delete", "thickness", "script"};
+
+void SetLabels(benchmark::State& state, int drawing, EditKind kind) {
+  state.SetLabel(std::string(kEditNames[kind]) + "/" + kDrawingNames[drawing]);
+}
+
+// args: edit, drawing, recording
+void BM_Edit(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  const bool recording = state.range(2) != 0;
+  Scene& s = SceneFor(drawing);
+  s.session.history.SetEnabled(recording);
+  Reset(s, kind);
+  std::size_t bytes = 0;
+  int round = 0;
+  for (auto _ : state) {
+    RunEdit(s, kind, ++round);
+    state.PauseTiming();
+    bytes = s.session.history.Bytes();
+    Reset(s, kind);
+    state.ResumeTiming();
+  }
+  s.session.history.SetEnabled(true);
+  SetLabels(state, drawing, kind);
+  const double n = kind == Script ? kScriptPoints : kEntities;
+  state.counters["bytes/entity"] = static_cast<double>(bytes) / n;
+}
+
+void BM_Core(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  const bool recording = state.range(2) != 0;
+  Scene& s = SceneFor(drawing);
+  Reset(s, kind);
+  std::size_t bytes = 0;
+  int round = 0;
+  for (auto _ : state) {
+    RunCore(s, kind, ++round, recording);
+    state.PauseTiming();
+    bytes = s.session.history.Bytes();
+    Reset(s, kind);
+    state.ResumeTiming();
+  }
+  SetLabels(state, drawing, kind);
+  state.counters["bytes/entity"] = static_cast<double>(bytes) / kEntities;
+}
+
+// args: edit, drawing, 0 = undo, 1 = redo
+void BM_UndoRedo(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  const bool redo = state.range(2) != 0;
+  Scene& s = SceneFor(drawing);
+  Reset(s, kind);
+  std::size_t bytes = 0;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunEdit(s, kind, ++round);
+    if (redo) s.session.MIUndoClick();
+    state.ResumeTiming();
+    if (redo) s.session.MIRedoClick();
+    else s.session.MIUndoClick();
+    state.PauseTiming();
+    bytes = s.session.history.Bytes();
+    Reset(s, kind);
+    state.ResumeTiming();
+  }
+  SetLabels(state, drawing, kind);
+  const double n = kind == Script ? kScriptPoints : kEntities;
+  state.counters["bytes/entity"] = static_cast<double>(bytes) / n;
+}
+
+void EditArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"edit", "drawing", "recording"});
+  for (int kind : {Move, Delete, Thickness})
+    for (int drawing : {0, 1})
+      for (int recording : {0, 1}) b->Args({kind, drawing, recording});
+  for (int recording : {0, 1}) b->Args({Script, 2, recording});
+}
+
+void CoreArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"edit", "drawing", "recording"});
+  for (int kind : {Move, Delete, Thickness})
+    for (int drawing : {0, 1})
+      for (int recording : {0, 1}) b->Args({kind, drawing, recording});
+}
+
+void UndoArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"edit", "drawing", "redo"});
+  for (int kind : {Move, Delete, Thickness})
+    for (int drawing : {0, 1})
+      for (int redo : {0, 1}) b->Args({kind, drawing, redo});
+  for (int redo : {0, 1}) b->Args({Script, 2, redo});
+}
+
+BENCHMARK(BM_Edit)->Apply(EditArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Core)->Apply(CoreArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UndoRedo)->Apply(UndoArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
+}  // namespace tavorin
+
+BENCHMARK_MAIN();
