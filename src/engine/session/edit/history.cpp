@@ -1,6 +1,12 @@
 #include "engine/session/edit/history.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <concepts>
 #include <iterator>
 #include <tuple>
@@ -215,11 +221,53 @@ std::size_t DeepBytes(const std::vector<V>& v) {
 
 // ---------------------------------------------------------------- one kind's changes
 
+// The images of a large edit take tens of megabytes at once: like the stores,
+// they ask for huge pages, which saves most of the page faults of touching
+// fresh memory (the larger part of what recording a million entities costs).
+template <class T>
+struct ImageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  ImageAllocator() = default;
+  template <class U>
+  ImageAllocator(const ImageAllocator<U>&) noexcept {}
+  static bool Huge(std::size_t bytes) { return bytes >= 2 * kHugePage; }
+  static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (!Huge(bytes)) return static_cast<T*>(::operator new(bytes));
+    void* p = std::aligned_alloc(kHugePage, Rounded(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, Rounded(bytes), MADV_HUGEPAGE);  // a hint: without huge pages the memory works the same
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (!Huge(n * sizeof(T))) ::operator delete(static_cast<void*>(p));
+    else std::free(p);
+  }
+  template <class U>
+  bool operator==(const ImageAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+template <class T>
+using ImageVector = std::vector<T, ImageAllocator<T>>;
+
+template <class V>
+std::size_t DeepBytes(const ImageVector<V>& v) {
+  std::size_t n = v.capacity() * sizeof(V);
+  if constexpr (!std::is_trivially_copyable_v<V>)
+    for (const V& e : v) n += HeapOf(e);
+  return n;
+}
+
 template <class Image>
 struct Images {
-  std::vector<std::uint32_t> Slots;
-  std::vector<Image> Before;  // after Undo: the values Redo puts back
-  std::size_t Bytes() const { return HeapOf(Slots) + DeepBytes(Before); }
+  ImageVector<std::uint32_t> Slots;
+  ImageVector<Image> Before;  // after Undo: the values Redo puts back
+  std::size_t Bytes() const { return DeepBytes(Slots) + DeepBytes(Before); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(Slots.size()); }
 };
 
