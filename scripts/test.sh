@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up everything, builds, and runs the whole test suite through CTest:
 # first the full build, then the engine tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer, then every fuzz target for a short time.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,7 +11,10 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVORIN_ENGINE_ONLY=ON -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
+  -DTAVORIN_ENGINE_ONLY=ON -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_WERROR=ON
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# Each reader's fuzz target for 20 seconds over a copy of its seeds (clang build in build-fuzz/).
+./scripts/fuzz.sh 20

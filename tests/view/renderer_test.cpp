@@ -257,7 +257,9 @@ TEST(TextDrawTest, IllegibleTextsAreBoxesInTheirColour) {
     ASSERT_EQ(drawn.size(), 1u) << k.size << " " << k.angle;
     const bool box = k.drawn == CallKind::Rectangle || k.drawn == CallKind::Polygon;
     EXPECT_EQ(canvas.Count(CallKind::TextRect) + canvas.Count(CallKind::TextOut), box ? 0u : 1u) << k.size;
-    if (box) EXPECT_EQ(drawn[0].BrushState, (Brush{kRed, FillSolid})) << k.size;
+    if (box) {
+      EXPECT_EQ(drawn[0].BrushState, (Brush{kRed, FillSolid})) << k.size;
+    }
   }
   // The recording canvas measures `size` by `2 size` pixels a character: at
   // 2.67 pixels "Hello" is 5 x 0.75 x 2.67 = 10 wide and 1.5 x 2.67 = 4 high.
