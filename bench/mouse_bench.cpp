@@ -20,6 +20,7 @@
 #include <random>
 
 #include "null_canvas.h"
+#include "null_ui.h"
 #include "engine/session/session.h"
 
 namespace tavorin {
@@ -28,33 +29,8 @@ namespace {
 constexpr std::int32_t kWidth = 1600, kHeight = 1000;
 constexpr std::int32_t kMouseX = 800, kMouseY = 500;
 
-class NullUi : public UiPort {
- public:
-  void AppendComment(const std::string&) override {}
-  void ClearComments() override {}
-  void SetCommandLabel(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
-  Answer Confirm(const std::string&, const std::string&, bool) override { return Answer::No; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void ShowOpenErrors(const std::string&) override {}
-  void ShowNotification(const std::string&, int, int) override {}
-  void SetCursor(CursorShape) override {}
-  void Repaint() override {}
-  void RefreshDrawingWidgets() override {}
-  void RefreshSettingsWidgets() override {}
-  void RefreshSnapWidgets() override {}
-  void RefreshCurrentProperties() override {}
-  void ShowCommandTab() override {}
-  void SetAutomaticSaveTimer(int) override {}
-};
-
 struct Scene {
-  NullUi ui;
+  bench::NullUi ui;
   bench::NullCanvas canvas{kWidth, kHeight};
   Session session{ui, "/tmp"};
 
