@@ -5,6 +5,14 @@
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# Source layout: every C++ file changed since the layout rules came in must
+# follow .clang-format (older files are put right as they are next changed).
+format_base=f692271
+if git rev-parse -q --verify "$format_base^{commit}" > /dev/null 2>&1; then
+  ./scripts/check_format.sh --since "$format_base"
+else
+  echo "test.sh: no history back to $format_base here; the layout check is skipped"
+fi
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 ./scripts/build.sh
