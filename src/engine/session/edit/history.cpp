@@ -5,10 +5,10 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
-#include <concepts>
-#include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -16,181 +16,6 @@
 namespace tavorin {
 
 namespace {
-
-// ---------------------------------------------------------------- images
-
-// The flags every kind has, and UseZ where it has one.
-struct FlagsImage {
-  std::int32_t DeleteGeneration = 0;
-  std::uint8_t Deleted = 0, Visible = 0, Selected = 0, Printable = 0, UseZ = 0;
-};
-
-template <class T>
-FlagsImage TakeFlags(const T& e) {
-  FlagsImage f;
-  f.DeleteGeneration = e.DeleteGeneration;
-  f.Deleted = e.Deleted;
-  f.Visible = e.Visible;
-  f.Selected = e.Selected;
-  f.Printable = e.Printable;
-  if constexpr (requires { e.UseZ; }) f.UseZ = e.UseZ;
-  return f;
-}
-
-template <class T>
-void Exchange(T& e, FlagsImage& f) {
-  std::swap(e.DeleteGeneration, f.DeleteGeneration);
-  std::swap(e.Deleted, f.Deleted);
-  std::swap(e.Visible, f.Visible);
-  std::swap(e.Selected, f.Selected);
-  std::swap(e.Printable, f.Printable);
-  if constexpr (requires { e.UseZ; }) std::swap(e.UseZ, f.UseZ);
-}
-
-struct PointGeometry {
-  double X, Y, Z, Size;
-};
-struct LineGeometry {
-  double X1, Y1, Z1, X2, Y2, Z2;
-};
-struct PolygonGeometry {
-  std::vector<double> X, Y, Z;
-  std::uint32_t Count;
-};
-struct CircleGeometry {
-  double X, Y, Z, Radius;
-};
-
-struct PointAttributes {
-  double Thickness, Size;
-  std::int32_t LayerId, Symbol;
-  Color PenColor;
-  std::uint8_t Nature, Style, UseZ;
-};
-struct LineAttributes {
-  double Thickness;
-  std::int32_t LayerId;
-  Color PenColor;
-  std::uint8_t Style, UseZ;
-};
-// Polygons and circles: outline and fill.
-struct AreaAttributes {
-  double Thickness;
-  std::int32_t LayerId;
-  Color PenColor, FillColor;
-  std::uint8_t Style, Filling, UseZ;
-};
-
-PointGeometry TakeGeometry(const TCadPoint& p) { return {p.X, p.Y, p.Z, p.Size}; }
-LineGeometry TakeGeometry(const TCadLine& l) { return {l.X1, l.Y1, l.Z1, l.X2, l.Y2, l.Z2}; }
-PolygonGeometry TakeGeometry(const TCadPolygon& p) { return {p.VertexX, p.VertexY, p.VertexZ, p.VertexCount}; }
-CircleGeometry TakeGeometry(const TCadCircle& c) { return {c.X, c.Y, c.Z, c.Radius}; }
-// A text's position, angle and size go with its box in drawing units, which
-// hit tests read before the next measurement; the canvas boxes follow the redraw.
-struct TextGeometry {
-  double X, Y, Z, Angle, Size;
-  double Corners[10];
-};
-TextGeometry TakeGeometry(const TCadText& t) {
-  TextGeometry g{t.X, t.Y, t.Z, t.Angle, t.Size, {}};
-  std::copy(std::begin(t.Corners), std::end(t.Corners), std::begin(g.Corners));
-  return g;
-}
-void Exchange(TCadText& t, TextGeometry& g) {
-  std::swap(t.X, g.X);
-  std::swap(t.Y, g.Y);
-  std::swap(t.Z, g.Z);
-  std::swap(t.Angle, g.Angle);
-  std::swap(t.Size, g.Size);
-  std::swap_ranges(std::begin(t.Corners), std::end(t.Corners), std::begin(g.Corners));
-}
-
-void Exchange(TCadPoint& p, PointGeometry& g) {
-  std::swap(p.X, g.X);
-  std::swap(p.Y, g.Y);
-  std::swap(p.Z, g.Z);
-  std::swap(p.Size, g.Size);
-}
-void Exchange(TCadLine& l, LineGeometry& g) {
-  std::swap(l.X1, g.X1);
-  std::swap(l.Y1, g.Y1);
-  std::swap(l.Z1, g.Z1);
-  std::swap(l.X2, g.X2);
-  std::swap(l.Y2, g.Y2);
-  std::swap(l.Z2, g.Z2);
-}
-void Exchange(TCadPolygon& p, PolygonGeometry& g) {
-  p.VertexX.swap(g.X);
-  p.VertexY.swap(g.Y);
-  p.VertexZ.swap(g.Z);
-  std::swap(p.VertexCount, g.Count);
-  // The canvas vertices follow at the next redraw with the view changed.
-  p.CanvasPoints.resize(p.VertexCount);
-}
-void Exchange(TCadCircle& c, CircleGeometry& g) {
-  std::swap(c.X, g.X);
-  std::swap(c.Y, g.Y);
-  std::swap(c.Z, g.Z);
-  std::swap(c.Radius, g.Radius);
-}
-
-PointAttributes TakeAttributes(const TCadPoint& p) {
-  return {p.Thickness, p.Size, p.LayerId, p.Symbol, p.PenColor, p.Nature, p.Style, p.UseZ};
-}
-LineAttributes TakeAttributes(const TCadLine& l) { return {l.Thickness, l.LayerId, l.PenColor, l.Style, l.UseZ}; }
-template <class T>
-  requires std::same_as<T, TCadPolygon> || std::same_as<T, TCadCircle>
-AreaAttributes TakeAttributes(const T& e) {
-  return {e.Thickness, e.LayerId, e.PenColor, e.FillColor, e.Style, e.Filling, e.UseZ};
-}
-// What the panel and the tool bar change on a text; the Text menu's tools keep whole texts.
-struct TextAttributes {
-  std::int32_t LayerId;
-  Color PenColor, FillColor;
-  std::uint8_t Filling;
-};
-TextAttributes TakeAttributes(const TCadText& t) { return {t.LayerId, t.PenColor, t.FillColor, t.Filling}; }
-void Exchange(TCadText& t, TextAttributes& a) {
-  std::swap(t.LayerId, a.LayerId);
-  std::swap(t.PenColor, a.PenColor);
-  std::swap(t.FillColor, a.FillColor);
-  std::swap(t.Filling, a.Filling);
-}
-
-void Exchange(TCadPoint& p, PointAttributes& a) {
-  std::swap(p.Thickness, a.Thickness);
-  std::swap(p.Size, a.Size);
-  std::swap(p.LayerId, a.LayerId);
-  std::swap(p.Symbol, a.Symbol);
-  std::swap(p.PenColor, a.PenColor);
-  std::swap(p.Nature, a.Nature);
-  std::swap(p.Style, a.Style);
-  std::swap(p.UseZ, a.UseZ);
-}
-void Exchange(TCadLine& l, LineAttributes& a) {
-  std::swap(l.Thickness, a.Thickness);
-  std::swap(l.LayerId, a.LayerId);
-  std::swap(l.PenColor, a.PenColor);
-  std::swap(l.Style, a.Style);
-  std::swap(l.UseZ, a.UseZ);
-}
-template <class T>
-  requires std::same_as<T, TCadPolygon> || std::same_as<T, TCadCircle>
-void Exchange(T& e, AreaAttributes& a) {
-  std::swap(e.Thickness, a.Thickness);
-  std::swap(e.LayerId, a.LayerId);
-  std::swap(e.PenColor, a.PenColor);
-  std::swap(e.FillColor, a.FillColor);
-  std::swap(e.Style, a.Style);
-  std::swap(e.Filling, a.Filling);
-  std::swap(e.UseZ, a.UseZ);
-}
-
-// A whole record (and a text's geometry, which is the whole record).
-template <class T>
-void Exchange(T& e, T& image) {
-  std::swap(e, image);
-}
 
 // ---------------------------------------------------------------- memory
 
@@ -203,7 +28,6 @@ std::size_t HeapOf(const TCadPoint& p) { return HeapOf(p.Name) + HeapOf(p.Code) 
 std::size_t HeapOf(const TCadPolygon& p) {
   return HeapOf(p.VertexX) + HeapOf(p.VertexY) + HeapOf(p.VertexZ) + HeapOf(p.CanvasPoints);
 }
-std::size_t HeapOf(const PolygonGeometry& g) { return HeapOf(g.X) + HeapOf(g.Y) + HeapOf(g.Z); }
 std::size_t HeapOf(const TCadText& t) { return HeapOf(t.Text) + HeapOf(t.FontName); }
 std::size_t HeapOf(const TCadLayer& l) { return HeapOf(l.Name) + HeapOf(l.Description); }
 std::size_t HeapOf(const TCadBookmark& b) { return HeapOf(b.Name); }
@@ -219,34 +43,40 @@ std::size_t DeepBytes(const std::vector<V>& v) {
   return n;
 }
 
-// ---------------------------------------------------------------- one kind's changes
+// The images of a large edit take megabytes at once: like the stores, they ask
+// for huge pages, which saves most of the page faults of touching fresh memory.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+bool HugeImage(std::size_t bytes) { return bytes >= 2 * kHugePage; }
+std::size_t HugeRounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
-// The images of a large edit take tens of megabytes at once: like the stores,
-// they ask for huge pages, which saves most of the page faults of touching
-// fresh memory (the larger part of what recording a million entities costs).
+void* AllocateImage(std::size_t bytes) {
+  void* p = nullptr;
+  if (HugeImage(bytes)) {
+    p = std::aligned_alloc(kHugePage, HugeRounded(bytes));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (p != nullptr) ::madvise(p, HugeRounded(bytes), MADV_HUGEPAGE);  // a hint only
+#endif
+  } else {
+    p = std::malloc(bytes > 0 ? bytes : 1);
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+// Gives back the end of an image allocated for more than it took (in place:
+// a large block is remapped shorter, a small one split).
+void* ShrinkImage(void* p, std::size_t bytes) {
+  void* q = std::realloc(p, bytes > 0 ? bytes : 1);
+  return q != nullptr ? q : p;
+}
+
 template <class T>
 struct ImageAllocator {
   using value_type = T;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
   ImageAllocator() = default;
   template <class U>
   ImageAllocator(const ImageAllocator<U>&) noexcept {}
-  static bool Huge(std::size_t bytes) { return bytes >= 2 * kHugePage; }
-  static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-  T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
-    if (!Huge(bytes)) return static_cast<T*>(::operator new(bytes));
-    void* p = std::aligned_alloc(kHugePage, Rounded(bytes));
-    if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise(p, Rounded(bytes), MADV_HUGEPAGE);  // a hint: without huge pages the memory works the same
-#endif
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (!Huge(n * sizeof(T))) ::operator delete(static_cast<void*>(p));
-    else std::free(p);
-  }
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateImage(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
   template <class U>
   bool operator==(const ImageAllocator<U>&) const noexcept {
     return true;
@@ -263,97 +93,405 @@ std::size_t DeepBytes(const ImageVector<V>& v) {
   return n;
 }
 
-template <class Image>
-struct Images {
+// ---------------------------------------------------------------- slots
+
+// The slots of one store that an image holds, in slot order: a bitmap over
+// the span from the first to the last of them, or a list when they are so
+// few that the list is smaller. A select-all of a million entities is a
+// bitmap of 125 kB; one entity among a million is one slot.
+class SlotSet {
+ public:
+  // Marks for every record of a store, filled by a capture.
+  static ImageVector<std::uint64_t> Marks(std::uint32_t records) {
+    return ImageVector<std::uint64_t>(records / 64 + 1, 0);
+  }
+
+  void Take(ImageVector<std::uint64_t>&& marks, std::uint32_t count) {
+    count_ = count;
+    if (count == 0) return;
+    std::size_t first = 0, last = marks.size();
+    while (marks[first] == 0) ++first;
+    while (marks[last - 1] == 0) --last;
+    if (std::size_t{count} * 32 < (last - first) * 64) {
+      list_.reserve(count);
+      for (std::size_t w = first; w < last; ++w)
+        for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+          list_.push_back(static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits)) + 1);
+      return;
+    }
+    base_ = static_cast<std::uint32_t>(first * 64) + 1;
+    words_.assign(marks.begin() + static_cast<std::ptrdiff_t>(first),
+                  marks.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  std::uint32_t Size() const { return count_; }
+  std::size_t Bytes() const { return DeepBytes(words_) + DeepBytes(list_); }
+
+  // f(slot, n) for the n-th slot of the set, in slot order.
+  template <class F>
+  void ForEach(F&& f) const {
+    std::size_t n = 0;
+    for (const std::uint32_t slot : list_) f(slot, n++);
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      const std::uint32_t slot = base_ + static_cast<std::uint32_t>(w * 64);
+      std::uint64_t bits = words_[w];
+      if (bits == ~std::uint64_t{0}) {
+        for (std::uint32_t b = 0; b < 64; ++b) f(slot + b, n++);
+        continue;
+      }
+      for (; bits != 0; bits &= bits - 1) f(slot + static_cast<std::uint32_t>(std::countr_zero(bits)), n++);
+    }
+  }
+
+ private:
+  std::uint32_t count_ = 0;
+  std::uint32_t base_ = 1;  // the slot of the first word's lowest bit
+  ImageVector<std::uint64_t> words_;
+  ImageVector<std::uint32_t> list_;
+};
+
+// ---------------------------------------------------------------- columns
+
+// The values of one field of the records of a slot set, in the order of the
+// set, as the field's bytes (exact: a double comes back bit for bit, -0 and
+// all). While every value is the same the column keeps that one value (a
+// layer, a colour, a thickness, the flags of a selection usually are): only
+// values that differ take memory, and writing them starts at the first
+// difference.
+template <std::size_t N>
+class Column {
+ public:
+  Column() = default;
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  Column(Column&& o) noexcept { *this = std::move(o); }
+  Column& operator=(Column&& o) noexcept {
+    if (this != &o) {
+      std::free(data_);
+      std::memcpy(value_, o.value_, N);
+      data_ = std::exchange(o.data_, nullptr);
+      capacity_ = std::exchange(o.capacity_, 0);
+    }
+    return *this;
+  }
+  ~Column() { std::free(data_); }
+
+  // The n-th value: written for every record walked, kept only when `keep`
+  // (the record is in the set); `room` bounds the values still to come
+  // counting this one, which sizes the column on its first difference.
+  void Put(std::size_t n, const void* value, bool keep, std::size_t room) {
+    if (data_ != nullptr) std::memcpy(data_ + n * N, value, N);
+    else if (keep && std::memcmp(value, value_, N) != 0) Diverge(n, value, room);
+  }
+  // The capture took `count` values: the room past them goes back.
+  void Finish(std::size_t count) {
+    if (data_ != nullptr && count < capacity_) {
+      data_ = static_cast<unsigned char*>(ShrinkImage(data_, count * N));
+      capacity_ = count;
+    }
+  }
+
+  // Exchanges the n-th value with the record's field; the values taken from
+  // the records go to `next` while this column holds one value for all.
+  void Exchange(std::size_t n, void* field, Column& next, std::size_t count) {
+    unsigned char now[N];
+    std::memcpy(now, field, N);
+    if (data_ != nullptr) {
+      std::memcpy(field, data_ + n * N, N);
+      std::memcpy(data_ + n * N, now, N);
+    } else {
+      std::memcpy(field, value_, N);
+      next.Put(n, now, true, count - n);
+    }
+  }
+  void EndExchange(Column& next) {
+    if (data_ == nullptr) *this = std::move(next);
+  }
+
+  std::size_t Bytes() const { return capacity_ * N; }
+
+ private:
+  void Diverge(std::size_t n, const void* value, std::size_t room) {
+    if (n == 0) {
+      std::memcpy(value_, value, N);
+      return;
+    }
+    capacity_ = n + room;
+    data_ = static_cast<unsigned char*>(AllocateImage(capacity_ * N));
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(data_ + i * N, value_, N);
+    std::memcpy(data_ + n * N, value, N);
+  }
+
+  alignas(8) unsigned char value_[N] = {};
+  unsigned char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// ---------------------------------------------------------------- fields
+
+// The fields an aspect keeps of each kind, as member pointers.
+template <auto... Members>
+struct Fields {};
+
+template <class T>
+constexpr auto FlagFields() {
+  if constexpr (requires { &T::UseZ; })
+    return Fields<&T::DeleteGeneration, &T::Deleted, &T::Visible, &T::Selected, &T::Printable, &T::UseZ>{};
+  else return Fields<&T::DeleteGeneration, &T::Deleted, &T::Visible, &T::Selected, &T::Printable>{};
+}
+
+template <class T>
+struct KindFields;
+template <>
+struct KindFields<TCadPoint> {
+  using T = TCadPoint;
+  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Size>;
+  using Attributes =
+      Fields<&T::Thickness, &T::Size, &T::LayerId, &T::Symbol, &T::PenColor, &T::Nature, &T::Style, &T::UseZ>;
+};
+template <>
+struct KindFields<TCadLine> {
+  using T = TCadLine;
+  using Geometry = Fields<&T::X1, &T::Y1, &T::Z1, &T::X2, &T::Y2, &T::Z2>;
+  using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::Style, &T::UseZ>;
+};
+// A polygon's vertices are arrays of their own (PolygonGeometry below).
+template <>
+struct KindFields<TCadPolygon> {
+  using T = TCadPolygon;
+  using Geometry = Fields<>;
+  using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::FillColor, &T::Style, &T::Filling, &T::UseZ>;
+};
+template <>
+struct KindFields<TCadCircle> {
+  using T = TCadCircle;
+  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Radius>;
+  using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::FillColor, &T::Style, &T::Filling, &T::UseZ>;
+};
+// A text's position, angle and size go with its box in drawing units, which
+// hit tests read before the next measurement; the canvas boxes follow the
+// redraw. What the panel and the tool bar change on a text is its layer, pen
+// and fill; the Text menu's tools keep whole texts.
+template <>
+struct KindFields<TCadText> {
+  using T = TCadText;
+  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, &T::Corners>;
+  using Attributes = Fields<&T::LayerId, &T::PenColor, &T::FillColor, &T::Filling>;
+};
+
+template <class T, auto Member>
+constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
+
+// Before-images of some fields of a set of records: one column per field.
+template <class T, class F>
+struct FieldImages;
+template <class T, auto... Members>
+struct FieldImages<T, Fields<Members...>> {
+  SlotSet Slots;
+  std::tuple<Column<FieldSize<T, Members>>...> Columns;
+
+  // One walk over the store, without a branch on whether a record is taken:
+  // every record marks its bit and writes its values at the next place,
+  // which only advances for the records taken.
+  template <class Match>
+  void Capture(const Store<T>& store, Match match) {
+    const std::uint32_t records = store.Count();
+    ImageVector<std::uint64_t> marks = SlotSet::Marks(records);
+    std::size_t n = 0;
+    std::uint32_t i = 0;
+    store.ForEach([&](const T& e) {
+      const bool keep = match(e);
+      marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
+      const std::size_t room = records - i;
+      std::apply([&](auto&... column) { (column.Put(n, &(e.*Members), keep, room), ...); }, Columns);
+      n += keep;
+      ++i;
+    });
+    std::apply([&](auto&... column) { (column.Finish(n), ...); }, Columns);
+    Slots.Take(std::move(marks), static_cast<std::uint32_t>(n));
+  }
+
+  void Exchange(Store<T>& store) {
+    const std::size_t count = Slots.Size();
+    std::tuple<Column<FieldSize<T, Members>>...> next;
+    Slots.ForEach([&](std::uint32_t slot, std::size_t n) {
+      T& e = store.Display(slot);
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (std::get<I>(Columns).Exchange(n, &(e.*Members), std::get<I>(next), count), ...);
+      }
+      (std::index_sequence_for<decltype(Members)...>{});
+    });
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (std::get<I>(Columns).EndExchange(std::get<I>(next)), ...); }
+    (std::index_sequence_for<decltype(Members)...>{});
+    store.MarkChanged();
+  }
+
+  std::size_t Bytes() const {
+    std::size_t n = Slots.Bytes();
+    std::apply([&](const auto&... column) { ((n += column.Bytes()), ...); }, Columns);
+    return n;
+  }
+};
+
+// Images of records kept as they are (whole records, a polygon's vertices),
+// with their slots.
+template <class T, class Image>
+struct RecordImages {
   ImageVector<std::uint32_t> Slots;
   ImageVector<Image> Before;  // after Undo: the values Redo puts back
+
+  template <class Match, class Take>
+  void Capture(const Store<T>& store, Match match, Take take) {
+    // Counted first: the images are allocated once, at their size.
+    std::size_t n = 0;
+    store.ForEach([&](const T& e) { n += match(e) ? 1 : 0; });
+    Slots.reserve(n);
+    Before.reserve(n);
+    std::uint32_t slot = 0;
+    store.ForEach([&](const T& e) {
+      ++slot;
+      if (!match(e)) return;
+      Slots.push_back(slot);
+      Before.push_back(take(e));
+    });
+  }
+  template <class Swap>
+  void Exchange(Store<T>& store, Swap swap) {
+    for (std::size_t i = 0; i < Slots.size(); ++i) swap(store[Slots[i]], Before[i]);
+  }
   std::size_t Bytes() const { return DeepBytes(Slots) + DeepBytes(Before); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(Slots.size()); }
 };
 
+struct PolygonGeometry {
+  std::vector<double> X, Y, Z;
+  std::uint32_t Count;
+};
+std::size_t HeapOf(const PolygonGeometry& g) { return HeapOf(g.X) + HeapOf(g.Y) + HeapOf(g.Z); }
+PolygonGeometry TakeGeometry(const TCadPolygon& p) { return {p.VertexX, p.VertexY, p.VertexZ, p.VertexCount}; }
+void ExchangeVertices(TCadPolygon& p, PolygonGeometry& g) {
+  p.VertexX.swap(g.X);
+  p.VertexY.swap(g.Y);
+  p.VertexZ.swap(g.Z);
+  std::swap(p.VertexCount, g.Count);
+  // The canvas vertices follow at the next redraw with the view changed.
+  p.CanvasPoints.resize(p.VertexCount);
+}
+
+// ---------------------------------------------------------------- one kind's changes
+
+// The images of one aspect: one part per Record call, in the order taken.
+// Undo walks the parts newest first, Redo oldest first, so images of the same
+// record that overlap (a whole text and its flags) give back the right values.
+template <class Part>
+struct Parts {
+  std::vector<Part> List;
+  Part& Add() { return List.emplace_back(); }
+  std::uint32_t Size() const {
+    std::uint32_t n = 0;
+    for (const Part& p : List) n += p.Size();
+    return n;
+  }
+  std::size_t Bytes() const {
+    std::size_t n = List.capacity() * sizeof(Part);
+    for (const Part& p : List) n += p.Bytes();
+    return n;
+  }
+  template <class F>
+  void Walk(bool backward, F&& f) {
+    if (backward)
+      for (auto it = List.rbegin(); it != List.rend(); ++it) f(*it);
+    else
+      for (Part& p : List) f(p);
+  }
+};
+
+template <class T, class F>
+struct FieldPart : FieldImages<T, F> {
+  std::uint32_t Size() const { return this->Slots.Size(); }
+};
+
 template <class T>
 struct KindChanges {
-  using Geometry = decltype(TakeGeometry(std::declval<const T&>()));
-  using Attributes = decltype(TakeAttributes(std::declval<const T&>()));
+  using Geometry = std::conditional_t<std::is_same_v<T, TCadPolygon>, RecordImages<T, PolygonGeometry>,
+                                      FieldPart<T, typename KindFields<T>::Geometry>>;
   std::uint32_t CountBefore = 0;
   // What the step appended, while it is undone.
   std::vector<T> Appended;
-  Images<Geometry> Geometries;
-  Images<FlagsImage> Flags;
-  Images<Attributes> Attribute;
-  Images<T> Whole;
+  Parts<Geometry> Geometries;
+  Parts<FieldPart<T, decltype(FlagFields<T>())>> Flags;
+  Parts<FieldPart<T, typename KindFields<T>::Attributes>> Attribute;
+  Parts<RecordImages<T, T>> Whole;
 
   std::size_t Bytes() const {
     return DeepBytes(Appended) + Geometries.Bytes() + Flags.Bytes() + Attribute.Bytes() + Whole.Bytes();
   }
-  std::uint32_t Recorded() const {
-    return std::max({Geometries.Size(), Flags.Size(), Attribute.Size(), Whole.Size()});
-  }
+  std::uint32_t Recorded() const { return std::max({Geometries.Size(), Flags.Size(), Attribute.Size(), Whole.Size()}); }
 
-  template <class Image, class Take>
-  static void Add(Images<Image>& images, const Store<T>& store, const Drawing& d, Among among,
-                  std::int32_t layerId, Take take) {
-    auto matches = [&](const T& e) {
-      switch (among) {
-        case Among::Selected: return CountsAsSelected(e);
-        case Among::LastDeleteGeneration: return e.Deleted == 1 && e.DeleteGeneration == d.LastDeleteGeneration;
-        case Among::OnLayer: return e.LayerId == layerId;
-        case Among::All: return true;
-      }
-      return false;
-    };
-    // Counted first: the images are allocated once, at their size.
-    std::size_t n = 0;
-    store.ForEach([&](const T& e) { n += matches(e) ? 1 : 0; });
-    if (n == 0) return;
-    images.Slots.reserve(images.Slots.size() + n);
-    images.Before.reserve(images.Before.size() + n);
-    std::uint32_t slot = 0;
-    store.ForEach([&](const T& e) {
-      ++slot;
-      if (!matches(e)) return;
-      images.Slots.push_back(slot);
-      images.Before.push_back(take(e));
-    });
-  }
-
-  void Record(const Store<T>& store, const Drawing& d, Aspect aspect, Among among, std::int32_t layerId) {
+  template <class Match>
+  void Capture(const Store<T>& store, Aspect aspect, Match match) {
     switch (aspect) {
       case Aspect::Geometry:
-        Add(Geometries, store, d, among, layerId, [](const T& e) { return TakeGeometry(e); });
+        if constexpr (std::is_same_v<T, TCadPolygon>)
+          Geometries.Add().Capture(store, match, [](const T& e) { return TakeGeometry(e); });
+        else Geometries.Add().Capture(store, match);
         break;
-      case Aspect::Flags: Add(Flags, store, d, among, layerId, [](const T& e) { return TakeFlags(e); }); break;
-      case Aspect::Attributes:
-        Add(Attribute, store, d, among, layerId, [](const T& e) { return TakeAttributes(e); });
-        break;
-      case Aspect::Whole: Add(Whole, store, d, among, layerId, [](const T& e) { return e; }); break;
+      case Aspect::Flags: Flags.Add().Capture(store, match); break;
+      case Aspect::Attributes: Attribute.Add().Capture(store, match); break;
+      case Aspect::Whole: Whole.Add().Capture(store, match, [](const T& e) { return e; }); break;
     }
   }
 
-  // Undo walks the images newest first, Redo oldest first, so images of the
-  // same record that overlap (a whole text and its flags) give back the right values.
-  template <class Image>
-  static void Swap(Images<Image>& images, Store<T>& store, bool backward) {
-    const std::size_t n = images.Slots.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t i = backward ? n - 1 - k : k;
-      Exchange(store[images.Slots[i]], images.Before[i]);
+  void Record(const Store<T>& store, const Drawing& d, Aspect aspect, Among among, std::int32_t layerId) {
+    // One walk per choice, so the test of a record is the same for all of them.
+    switch (among) {
+      case Among::Selected:
+        Capture(store, aspect,
+                [](const T& e) { return (e.Deleted != 1) & (e.Visible == 1) & (e.Selected == 1) & IsActive(e); });
+        break;
+      case Among::LastDeleteGeneration: {
+        const std::int32_t generation = d.LastDeleteGeneration;
+        Capture(store, aspect, [generation](const T& e) { return IsDeleted(e) && e.DeleteGeneration == generation; });
+        break;
+      }
+      case Among::OnLayer: Capture(store, aspect, [layerId](const T& e) { return e.LayerId == layerId; }); break;
+      case Among::All: Capture(store, aspect, [](const T&) { return true; }); break;
+    }
+  }
+
+  // Undo takes the aspects back in the reverse order of Redo.
+  void Swap(Store<T>& store, bool backward) {
+    auto whole = [&] {
+      Whole.Walk(backward, [&](auto& part) { part.Exchange(store, [](T& e, T& image) { std::swap(e, image); }); });
+    };
+    auto attributes = [&] { Attribute.Walk(backward, [&](auto& part) { part.Exchange(store); }); };
+    auto flags = [&] { Flags.Walk(backward, [&](auto& part) { part.Exchange(store); }); };
+    auto geometry = [&] {
+      Geometries.Walk(backward, [&](auto& part) {
+        if constexpr (std::is_same_v<T, TCadPolygon>)
+          part.Exchange(store, [](T& e, PolygonGeometry& g) { ExchangeVertices(e, g); });
+        else part.Exchange(store);
+      });
+    };
+    if (backward) {
+      whole();
+      attributes();
+      flags();
+      geometry();
+    } else {
+      geometry();
+      flags();
+      attributes();
+      whole();
     }
   }
 
   void Undo(Store<T>& store) {
     for (std::uint32_t s = CountBefore + 1; s <= store.Count(); ++s) Appended.push_back(std::move(store[s]));
     store.TruncateTo(CountBefore);
-    Swap(Whole, store, true);
-    Swap(Attribute, store, true);
-    Swap(Flags, store, true);
-    Swap(Geometries, store, true);
+    Swap(store, true);
   }
   void Redo(Store<T>& store) {
-    Swap(Geometries, store, false);
-    Swap(Flags, store, false);
-    Swap(Attribute, store, false);
-    Swap(Whole, store, false);
+    Swap(store, false);
     for (T& record : Appended) store.Append(std::move(record));
     std::vector<T>().swap(Appended);
   }
@@ -428,11 +566,11 @@ struct History::Step {
   // Records appended again by Redo may have missed a change of the view while they were out.
   bool ChangesShape() const {
     bool shape = Plan.has_value();
-    std::apply([&](const auto&... kind) { ((shape = shape || kind.Geometries.Size() > 0 || kind.Whole.Size() > 0 ||
-                                                   !kind.Appended.empty()),
-                                                  ...);
-               },
-               Kinds);
+    std::apply(
+        [&](const auto&... kind) {
+          ((shape = shape || kind.Geometries.Size() > 0 || kind.Whole.Size() > 0 || !kind.Appended.empty()), ...);
+        },
+        Kinds);
     return shape;
   }
 
@@ -485,9 +623,9 @@ bool History::HasChanges(const Drawing& d) const {
 
 void History::RecordText(const Drawing& d, std::uint32_t slot) {
   if (!open_ || !d.CadTexts.Exists(slot)) return;
-  auto& texts = std::get<4>(open_->Kinds);
-  texts.Whole.Slots.push_back(slot);
-  texts.Whole.Before.push_back(d.CadTexts[slot]);
+  auto& part = std::get<4>(open_->Kinds).Whole.Add();
+  part.Slots.push_back(slot);
+  part.Before.push_back(d.CadTexts[slot]);
 }
 
 void History::RecordLayers(const Drawing& d) {
