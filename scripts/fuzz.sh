@@ -7,6 +7,9 @@
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 #
 # FUZZ_BUILD_DIR overrides the build folder; FUZZ_SKIP_BUILD=1 runs what is built.
+# FUZZ_TIMEOUT (seconds, default 10) is the wall time one input may take; a
+# long run at low priority beside other work needs more, since a starved
+# process is counted as hanging.
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -50,7 +53,7 @@ for target in $targets; do
   cp fuzz/seeds/"$name"/* $(data_seeds "$name") tests/data/fuzz/* "$corpus"/ 2>/dev/null || true
   echo "== $target: ${seconds} s over $(ls "$corpus" | wc -l) seeds"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="${FUZZ_TIMEOUT:-10}" -print_final_stats=1 \
       -artifact_prefix="$artifacts/$name-" "$corpus" > "$scratch/$name.log" 2>&1; then
     tail -n 60 "$scratch/$name.log"
     failed="$failed $target"
