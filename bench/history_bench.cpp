@@ -128,37 +128,45 @@ void RunEdit(Scene& s, EditKind kind, int round) {
   }
 }
 
-// The same change of the stores without the handler's redraw, inside a step
-// when recording.
+// The same change of the stores as the handler makes it, in the same walk
+// that records it, without the handler's redraw; recording off, the step
+// records nothing and the walk only changes.
 void RunCore(Scene& s, EditKind kind, int round, bool recording) {
   Drawing& d = s.session.drawing;
-  std::optional<EditStep> step;
-  if (recording) step.emplace(s.session, "core");
-  switch (kind) {
-    case Move:
-      if (step) step->Record(Aspect::Geometry);
-      MoveSelection(d, round % 2 ? 1.25 : -1.25, 0.5, 0);
-      d.DrawingModified = true;
-      break;
-    case Delete:
-      if (step) step->Record(Aspect::Flags);
-      d.DeleteSelection();
-      d.DrawingModified = true;
-      break;
-    case Thickness:
-      if (step)
-        step->Record(Aspect::Attributes, Among::Selected,
-                     EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
-      d.ForEachEntityKind([&](auto& store) {
-        store.ForEach([&](auto& e) {
-          if constexpr (requires { e.Thickness; })
-            if (CountsAsSelected(e)) e.Thickness = round % 2 ? 0.5 : 0.25;
-        });
-      });
-      d.DrawingModified = true;
-      break;
-    case Script: break;
+  s.session.history.SetEnabled(recording);
+  {
+    EditStep step(s.session, "core");
+    switch (kind) {
+      case Move: {
+        const double dx = round % 2 ? 1.25 : -1.25, dy = 0.5;
+        step.Change(Aspect::Geometry, Among::Selected, EditStep::kAllKinds,
+                    [dx, dy](auto& e) { MoveEntity(e, dx, dy, 0); });
+        d.DrawingModified = true;
+        break;
+      }
+      case Delete: {
+        const std::int32_t generation = d.LastDeleteGeneration + 1;
+        if (step.Change(Aspect::Flags, Among::Selected, EditStep::kAllKinds, [generation](auto& e) {
+              e.Deleted = 1;
+              e.DeleteGeneration = generation;
+            }) > 0)
+          d.LastDeleteGeneration = generation;
+        d.DrawingModified = true;
+        break;
+      }
+      case Thickness: {
+        const double thickness = round % 2 ? 0.5 : 0.25;
+        step.Change(Aspect::Attributes, Among::Selected,
+                    EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
+                      if constexpr (requires { e.Thickness; }) e.Thickness = thickness;
+                    });
+        d.DrawingModified = true;
+        break;
+      }
+      case Script: break;
+    }
   }
+  s.session.history.SetEnabled(true);
 }
 
 // Puts the drawing back between rounds (outside the timing).

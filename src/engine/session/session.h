@@ -309,8 +309,8 @@ class Session {
   // The end of a grip drag: ChangeVertex with the press pixel, the grip's old
   // position and the release point. True when a grip was changed (the command
   // is then select again).
-  bool VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY,
-                        double gripZ, double newX, double newY);
+  bool VertexChangeDone(std::int32_t pressCanvasX, std::int32_t pressCanvasY, double gripX, double gripY, double gripZ,
+                        double newX, double newY);
 
   // ---- Properties panel and current drawing properties -----------------------------------
   // Rebuilds the panel from the selection (only while it is shown) and tells the window.
@@ -487,7 +487,9 @@ class Session {
     int CoordinatePrecision = 3, AnglePrecision = 4;
   };
   void ProjectApply(const ProjectForm& form);
-  ProjectForm ProjectDefaults() const { return ProjectForm{drawing.CadPlan.ProjectName, drawing.CadPlan.ProjectComment}; }
+  ProjectForm ProjectDefaults() const {
+    return ProjectForm{drawing.CadPlan.ProjectName, drawing.CadPlan.ProjectComment};
+  }
 
   // ---- Coordinate system (Project tab, Options tab, status bar) ----------------
   // The drawing's coordinate system: none for a new drawing, read from the
@@ -606,6 +608,14 @@ class EditStep {
   // kPoints, kLines... (all kinds when left out).
   static constexpr unsigned kPoints = 1, kLines = 2, kPolygons = 4, kCircles = 8, kTexts = 16, kAllKinds = 31;
   EditStep& Record(Aspect aspect, Among among = Among::Selected, unsigned kinds = kAllKinds, std::int32_t layerId = 0);
+  // Applies f to each record of the kinds in the mask that `among` chooses,
+  // taking its before-image in the same walk (the store is read once for
+  // both); f takes a record of any kind. Returns the number of records changed.
+  template <class F>
+  std::uint32_t Change(Aspect aspect, Among among, unsigned kinds, F&& f) {
+    return ChangeRecords(aspect, among, kinds, RecordChange(f));
+  }
+  std::uint32_t ChangeRecords(Aspect aspect, Among among, unsigned kinds, const RecordChange& change);
   EditStep& RecordText(std::uint32_t slot);
   EditStep& RecordLayers();
   EditStep& RecordPlan();

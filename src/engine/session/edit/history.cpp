@@ -291,23 +291,26 @@ struct FieldImages<T, Fields<Members...>> {
 
   // One walk over the store, without a branch on whether a record is taken:
   // every record marks its bit and writes its values at the next place,
-  // which only advances for the records taken.
-  template <class Match>
-  void Capture(const Store<T>& store, Match match) {
+  // which only advances for the records taken. `then(record, taken)` follows
+  // each record's image (the change of a record taken). Returns the number taken.
+  template <class S, class Match, class Then>
+  std::uint32_t Capture(S& store, Match match, Then then) {
     const std::uint32_t records = store.Count();
     ImageVector<std::uint64_t> marks = SlotSet::Marks(records);
     std::size_t n = 0;
     std::uint32_t i = 0;
-    store.ForEach([&](const T& e) {
+    store.ForEach([&](auto& e) {
       const bool keep = match(e);
       marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
       const std::size_t room = records - i;
       std::apply([&](auto&... column) { (column.Put(n, &(e.*Members), keep, room), ...); }, Columns);
+      then(e, keep);
       n += keep;
       ++i;
     });
     std::apply([&](auto&... column) { (column.Finish(n), ...); }, Columns);
     Slots.Take(std::move(marks), static_cast<std::uint32_t>(n));
+    return static_cast<std::uint32_t>(n);
   }
 
   void Exchange(Store<T>& store) {
@@ -339,20 +342,22 @@ struct RecordImages {
   ImageVector<std::uint32_t> Slots;
   ImageVector<Image> Before;  // after Undo: the values Redo puts back
 
-  template <class Match, class Take>
-  void Capture(const Store<T>& store, Match match, Take take) {
+  template <class S, class Match, class Take, class Then>
+  std::uint32_t Capture(S& store, Match match, Take take, Then then) {
     // Counted first: the images are allocated once, at their size.
     std::size_t n = 0;
-    store.ForEach([&](const T& e) { n += match(e) ? 1 : 0; });
+    std::as_const(store).ForEach([&](const T& e) { n += match(e) ? 1 : 0; });
     Slots.reserve(n);
     Before.reserve(n);
     std::uint32_t slot = 0;
-    store.ForEach([&](const T& e) {
+    store.ForEach([&](auto& e) {
       ++slot;
       if (!match(e)) return;
       Slots.push_back(slot);
       Before.push_back(take(e));
+      then(e, true);
     });
+    return static_cast<std::uint32_t>(n);
   }
   template <class Swap>
   void Exchange(Store<T>& store, Swap swap) {
@@ -427,35 +432,61 @@ struct KindChanges {
   }
   std::uint32_t Recorded() const { return std::max({Geometries.Size(), Flags.Size(), Attribute.Size(), Whole.Size()}); }
 
-  template <class Match>
-  void Capture(const Store<T>& store, Aspect aspect, Match match) {
+  template <class S, class Match, class Then>
+  std::uint32_t Capture(S& store, Aspect aspect, Match match, Then then) {
+    auto take = [](const T& e) { return e; };
     switch (aspect) {
       case Aspect::Geometry:
         if constexpr (std::is_same_v<T, TCadPolygon>)
-          Geometries.Add().Capture(store, match, [](const T& e) { return TakeGeometry(e); });
-        else Geometries.Add().Capture(store, match);
-        break;
-      case Aspect::Flags: Flags.Add().Capture(store, match); break;
-      case Aspect::Attributes: Attribute.Add().Capture(store, match); break;
-      case Aspect::Whole: Whole.Add().Capture(store, match, [](const T& e) { return e; }); break;
+          return Geometries.Add().Capture(
+              store, match, [](const T& e) { return TakeGeometry(e); }, then);
+        else return Geometries.Add().Capture(store, match, then);
+      case Aspect::Flags: return Flags.Add().Capture(store, match, then);
+      case Aspect::Attributes: return Attribute.Add().Capture(store, match, then);
+      case Aspect::Whole: return Whole.Add().Capture(store, match, take, then);
     }
+    return 0;
+  }
+
+  // f(match) with the test of a record that `among` chooses: one walk per
+  // choice, so the test is the same for every record of the walk.
+  template <class F>
+  static std::uint32_t Choosing(const Drawing& d, Among among, std::int32_t layerId, F&& f) {
+    switch (among) {
+      case Among::Selected:
+        return f([](const T& e) { return (e.Deleted != 1) & (e.Visible == 1) & (e.Selected == 1) & IsActive(e); });
+      case Among::LastDeleteGeneration: {
+        const std::int32_t generation = d.LastDeleteGeneration;
+        return f([generation](const T& e) { return IsDeleted(e) && e.DeleteGeneration == generation; });
+      }
+      case Among::OnLayer: return f([layerId](const T& e) { return e.LayerId == layerId; });
+      case Among::All: return f([](const T&) { return true; });
+    }
+    return 0;
   }
 
   void Record(const Store<T>& store, const Drawing& d, Aspect aspect, Among among, std::int32_t layerId) {
-    // One walk per choice, so the test of a record is the same for all of them.
-    switch (among) {
-      case Among::Selected:
-        Capture(store, aspect,
-                [](const T& e) { return (e.Deleted != 1) & (e.Visible == 1) & (e.Selected == 1) & IsActive(e); });
-        break;
-      case Among::LastDeleteGeneration: {
-        const std::int32_t generation = d.LastDeleteGeneration;
-        Capture(store, aspect, [generation](const T& e) { return IsDeleted(e) && e.DeleteGeneration == generation; });
-        break;
-      }
-      case Among::OnLayer: Capture(store, aspect, [layerId](const T& e) { return e.LayerId == layerId; }); break;
-      case Among::All: Capture(store, aspect, [](const T&) { return true; }); break;
-    }
+    Choosing(d, among, layerId, [&](auto match) { return Capture(store, aspect, match, [](const T&, bool) {}); });
+  }
+  std::uint32_t RecordAndChange(Store<T>& store, const Drawing& d, Aspect aspect, Among among, std::int32_t layerId,
+                                const RecordChange& change) {
+    return Choosing(d, among, layerId, [&](auto match) {
+      return Capture(store, aspect, match, [&](T& e, bool taken) {
+        if (taken) change(e);
+      });
+    });
+  }
+  static std::uint32_t ChangeOnly(Store<T>& store, const Drawing& d, Among among, std::int32_t layerId,
+                                  const RecordChange& change) {
+    return Choosing(d, among, layerId, [&](auto match) {
+      std::uint32_t n = 0;
+      store.ForEach([&](T& e) {
+        if (!match(e)) return;
+        change(e);
+        ++n;
+      });
+      return n;
+    });
   }
 
   // Undo takes the aspects back in the reverse order of Redo.
@@ -615,6 +646,22 @@ void History::Record(const Drawing& d, Aspect aspect, Among among, std::int32_t 
     if (kinds & bit) kind.Record(store, d, aspect, among, layerId);
     bit <<= 1;
   });
+}
+
+std::uint32_t History::Change(Drawing& d, Aspect aspect, Among among, std::int32_t layerId, unsigned kinds,
+                              const RecordChange& change, bool record) {
+  Step scratch;
+  Step& step = record && open_ ? *open_ : scratch;
+  const bool recording = &step != &scratch;
+  std::uint32_t n = 0;
+  unsigned bit = 1;
+  step.ForEachKind(d, [&](auto& kind, auto& store) {
+    if (kinds & bit)
+      n += recording ? kind.RecordAndChange(store, d, aspect, among, layerId, change)
+                     : kind.ChangeOnly(store, d, among, layerId, change);
+    bit <<= 1;
+  });
+  return n;
 }
 
 bool History::HasChanges(const Drawing& d) const {

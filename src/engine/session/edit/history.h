@@ -40,10 +40,41 @@ enum class Aspect : std::uint8_t {
 
 // Which records of every entity kind a step keeps.
 enum class Among : std::uint8_t {
-  Selected,            // counted as selected (not deleted, visible, marked)
+  Selected,              // counted as selected (not deleted, visible, marked)
   LastDeleteGeneration,  // deleted in the newest delete generation
-  OnLayer,             // on the layer with the given id
+  OnLayer,               // on the layer with the given id
   All,
+};
+
+// A change of one record of any kind, handed to History::Change by reference:
+// one indirect call per record changed, no copy of the function.
+class RecordChange {
+ public:
+  template <class F>
+  explicit RecordChange(F& f)
+      : object_(&f),
+        points_(&Call<F, TCadPoint>),
+        lines_(&Call<F, TCadLine>),
+        polygons_(&Call<F, TCadPolygon>),
+        circles_(&Call<F, TCadCircle>),
+        texts_(&Call<F, TCadText>) {}
+  void operator()(TCadPoint& e) const { points_(object_, e); }
+  void operator()(TCadLine& e) const { lines_(object_, e); }
+  void operator()(TCadPolygon& e) const { polygons_(object_, e); }
+  void operator()(TCadCircle& e) const { circles_(object_, e); }
+  void operator()(TCadText& e) const { texts_(object_, e); }
+
+ private:
+  template <class F, class T>
+  static void Call(void* f, T& e) {
+    (*static_cast<F*>(f))(e);
+  }
+  void* object_;
+  void (*points_)(void*, TCadPoint&);
+  void (*lines_)(void*, TCadLine&);
+  void (*polygons_)(void*, TCadPolygon&);
+  void (*circles_)(void*, TCadCircle&);
+  void (*texts_)(void*, TCadText&);
 };
 
 class History {
@@ -62,6 +93,12 @@ class History {
   // Before-images for the open step (taken before the edit changes anything)
   // of the kinds in the mask: bit 0 points, 1 lines, 2 polygons, 3 circles, 4 texts.
   void Record(const Drawing& d, Aspect aspect, Among among, std::int32_t layerId = 0, unsigned kinds = 31);
+  // Changes the records of the kinds in the mask that `among` chooses, and
+  // when `record` and a step is open, takes their before-images as Record
+  // does in the same walk: each record's image just before its change, so
+  // the store is read once for both. Returns the number of records changed.
+  std::uint32_t Change(Drawing& d, Aspect aspect, Among among, std::int32_t layerId, unsigned kinds,
+                       const RecordChange& change, bool record);
   // The open step recorded or appended something.
   bool HasChanges(const Drawing& d) const;
   // One text as a whole (the text under the mouse).
@@ -114,7 +151,7 @@ class History {
   void Trim();
 
   std::unique_ptr<Step> open_;
-  std::deque<std::unique_ptr<Step>> undo_;  // oldest first
+  std::deque<std::unique_ptr<Step>> undo_;   // oldest first
   std::vector<std::unique_ptr<Step>> redo_;  // the next to redo last
   std::size_t bytes_ = 0;
   std::size_t limit_ = kDefaultLimit;

@@ -31,6 +31,10 @@ EditStep& EditStep::Record(Aspect aspect, Among among, unsigned kinds, std::int3
   return *this;
 }
 
+std::uint32_t EditStep::ChangeRecords(Aspect aspect, Among among, unsigned kinds, const RecordChange& change) {
+  return session_.history.Change(session_.drawing, aspect, among, 0, kinds, change, owner_);
+}
+
 EditStep& EditStep::RecordText(std::uint32_t slot) {
   if (owner_) session_.history.RecordText(session_.drawing, slot);
   return *this;

@@ -31,7 +31,9 @@ std::uint32_t ForEverySelected(Drawing& d, F&& f) {
 
 // Every position an entity has in the plane, handed to `move` as (x, y) to change.
 template <class F>
-void ForEachPosition(TCadPoint& p, F&& move) { move(p.X, p.Y); }
+void ForEachPosition(TCadPoint& p, F&& move) {
+  move(p.X, p.Y);
+}
 template <class F>
 void ForEachPosition(TCadLine& l, F&& move) {
   move(l.X1, l.Y1);
@@ -42,21 +44,15 @@ void ForEachPosition(TCadPolygon& p, F&& move) {
   for (std::uint32_t i = 0; i < p.VertexCount; ++i) move(p.VertexX[i], p.VertexY[i]);
 }
 template <class F>
-void ForEachPosition(TCadCircle& c, F&& move) { move(c.X, c.Y); }
+void ForEachPosition(TCadCircle& c, F&& move) {
+  move(c.X, c.Y);
+}
 template <class F>
 void ForEachPosition(TCadText& t, F&& move) {
   move(t.X, t.Y);
   // The box follows, so hit tests agree with the entity until the next redraw.
   for (int i = 0; i < 10; i += 2) move(t.Corners[i], t.Corners[i + 1]);
 }
-
-// Lines move with both ends (the record itself has no MoveBy).
-void MoveEntity(TCadLine& l, double dx, double dy, double dz) {
-  l.X1 += dx; l.Y1 += dy; l.Z1 += dz;
-  l.X2 += dx; l.Y2 += dy; l.Z2 += dz;
-}
-template <class T>
-void MoveEntity(T& e, double dx, double dy, double dz) { e.MoveBy(dx, dy, dz); }
 
 bool Near(std::int32_t grip, std::int32_t press, double tolerance) {
   return std::abs(static_cast<double>(grip) - static_cast<double>(press)) <= tolerance;

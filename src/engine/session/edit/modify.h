@@ -15,6 +15,20 @@ namespace tavorin {
 
 // Moves every selected entity by (dx, dy, dz).
 void MoveSelection(Drawing& drawing, double dx, double dy, double dz);
+// Moves one entity by (dx, dy, dz), as MoveSelection moves each; a line
+// moves with both ends (the record itself has no MoveBy).
+inline void MoveEntity(TCadLine& l, double dx, double dy, double dz) {
+  l.X1 += dx;
+  l.Y1 += dy;
+  l.Z1 += dz;
+  l.X2 += dx;
+  l.Y2 += dy;
+  l.Z2 += dz;
+}
+template <class T>
+void MoveEntity(T& e, double dx, double dy, double dz) {
+  e.MoveBy(dx, dy, dz);
+}
 
 // Scales every selected entity about (baseX, baseY) by `factor`: positions move
 // along their bearing from the base to `factor` times their distance from it;

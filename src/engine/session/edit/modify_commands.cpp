@@ -12,12 +12,17 @@ void Session::MIDeleteClick() {
   StartCommand("delete");
   if (drawing.CountSelected().Total() == 0) {
     Say("delete : no entity selected ");
-  } else if (!settings.ConfirmDelete ||
-             ui_.Confirm("Delete selected entities  ?", "Delete", false) == Answer::Yes) {
+  } else if (!settings.ConfirmDelete || ui_.Confirm("Delete selected entities  ?", "Delete", false) == Answer::Yes) {
     ui_.SetCursor(CursorShape::Hourglass);
     EditStep step(*this, "delete");
-    step.Record(Aspect::Flags);
-    const std::uint32_t n = drawing.DeleteSelection();
+    // Drawing::DeleteSelection in the walk that takes the flags: each selected
+    // entity is marked deleted in a new delete generation.
+    const std::int32_t generation = drawing.LastDeleteGeneration + 1;
+    const std::uint32_t n = step.Change(Aspect::Flags, Among::Selected, EditStep::kAllKinds, [generation](auto& e) {
+      e.Deleted = 1;
+      e.DeleteGeneration = generation;
+    });
+    if (n > 0) drawing.LastDeleteGeneration = generation;
     step.Rename("delete " + EntitiesText(n));
     step.Changed(n > 0);
     RedrawDrawing();
@@ -67,8 +72,7 @@ void Session::MIExplodeClick() {
   }
   if (r.StoreFull)
     Say(command.CurrentCommand + " : the drawing can hold no more lines, the other polylines and polygons are kept");
-  else if (r.Exploded == 0)
-    Say(command.CurrentCommand + " : no selected polylines or polygons");
+  else if (r.Exploded == 0) Say(command.CurrentCommand + " : no selected polylines or polygons");
   MISelectClick();
 }
 
@@ -108,8 +112,7 @@ void Session::MIPasteClick() {
     }
     MIMoveClick();
     if (settings.ShowNotification && !PasteHintShown) {
-      ui_.ShowNotification("Paste command",
-                           "The move command now is activated after paste command (show option panel)",
+      ui_.ShowNotification("Paste command", "The move command now is activated after paste command (show option panel)",
                            canvasWidth_ / 3, canvasHeight_ / 3);
       PasteHintShown = true;
     }
@@ -134,10 +137,12 @@ void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double
   EnsureCanvasCaches();
   ui_.SetCursor(CursorShape::Hourglass);
   EditStep step(*this, "move");
-  step.Record(Aspect::Geometry);
-  step.Rename("move " + EntitiesText(step.Recorded()));
   drawing.DrawingModified = true;
-  MoveSelection(drawing, destinationX - baseX, destinationY - baseY, 0);
+  // MoveSelection in the walk that takes the positions.
+  const double dx = destinationX - baseX, dy = destinationY - baseY;
+  const std::uint32_t n = step.Change(Aspect::Geometry, Among::Selected, EditStep::kAllKinds,
+                                      [dx, dy](auto& e) { MoveEntity(e, dx, dy, 0); });
+  step.Rename("move " + EntitiesText(n));
   temp.ReferencePoint = MakeReferencePoint(baseX, baseY, baseZ, drawing.CurrentLayerId());
   RedrawDrawing(true);
   UpdateProperties();

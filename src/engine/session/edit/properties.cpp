@@ -293,59 +293,58 @@ void Session::ApplyLayer(const std::string& layerName) {
 
 void Session::ApplyThickness(double thickness) {
   EditStep step(*this, "thickness");
-  step.Record(Aspect::Attributes, Among::Selected,
-              EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
-  step.Rename("thickness of " + EntitiesText(step.Recorded()));
-  auto set = [&](auto& e) { e.Thickness = thickness; };
-  ForSelected(drawing.CadPoints, set);
-  ForSelected(drawing.CadLines, set);
-  ForSelected(drawing.CadPolygons, set);
-  ForSelected(drawing.CadCircles, set);
+  // One walk takes each entity's attributes and sets the new value.
+  const std::uint32_t n =
+      step.Change(Aspect::Attributes, Among::Selected,
+                  EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
+                    if constexpr (requires { e.Thickness; }) e.Thickness = thickness;
+                  });
+  step.Rename("thickness of " + EntitiesText(n));
   AfterApply();
 }
 
 void Session::ApplyStyle(int style) {
   EditStep step(*this, "style");
-  step.Record(Aspect::Attributes, Among::Selected,
-              EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles);
-  step.Rename("style of " + EntitiesText(step.Recorded()));
-  auto set = [&](auto& e) { e.Style = static_cast<std::uint8_t>(style); };
-  ForSelected(drawing.CadPoints, set);
-  ForSelected(drawing.CadLines, set);
-  ForSelected(drawing.CadPolygons, set);
-  ForSelected(drawing.CadCircles, set);
+  // One walk takes each entity's attributes and sets the new value.
+  const std::uint32_t n =
+      step.Change(Aspect::Attributes, Among::Selected,
+                  EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
+                    if constexpr (requires { e.Style; }) e.Style = static_cast<std::uint8_t>(style);
+                  });
+  step.Rename("style of " + EntitiesText(n));
   AfterApply();
 }
 
 void Session::ApplyPenColor(Color color) {
   EditStep step(*this, "pen colour");
-  step.Record(Aspect::Attributes);
-  step.Rename("pen colour of " + EntitiesText(step.Recorded()));
-  drawing.ForEachEntityKind([&](auto& store) { ForSelected(store, [&](auto& e) { e.PenColor = color; }); });
+  // One walk takes each entity's attributes and sets the new value.
+  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected, EditStep::kAllKinds, [&](auto& e) {
+    if constexpr (requires { e.PenColor; }) e.PenColor = color;
+  });
+  step.Rename("pen colour of " + EntitiesText(n));
   AfterApply();
 }
 
 void Session::ApplyFilling(int filling) {
   EditStep step(*this, "filling");
-  step.Record(Aspect::Attributes, Among::Selected,
-              EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts);
-  step.Rename("filling of " + EntitiesText(step.Recorded()));
-  auto set = [&](auto& e) { e.Filling = static_cast<std::uint8_t>(filling); };
-  ForSelected(drawing.CadPolygons, set);
-  ForSelected(drawing.CadCircles, set);
-  ForSelected(drawing.CadTexts, set);
+  // One walk takes each entity's attributes and sets the new value.
+  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected,
+                                      EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts, [&](auto& e) {
+                                        if constexpr (requires { e.Filling; })
+                                          e.Filling = static_cast<std::uint8_t>(filling);
+                                      });
+  step.Rename("filling of " + EntitiesText(n));
   AfterApply();
 }
 
 void Session::ApplyFillColor(Color color) {
   EditStep step(*this, "fill colour");
-  step.Record(Aspect::Attributes, Among::Selected,
-              EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts);
-  step.Rename("fill colour of " + EntitiesText(step.Recorded()));
-  auto set = [&](auto& e) { e.FillColor = color; };
-  ForSelected(drawing.CadPolygons, set);
-  ForSelected(drawing.CadCircles, set);
-  ForSelected(drawing.CadTexts, set);
+  // One walk takes each entity's attributes and sets the new value.
+  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected,
+                                      EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts, [&](auto& e) {
+                                        if constexpr (requires { e.FillColor; }) e.FillColor = color;
+                                      });
+  step.Rename("fill colour of " + EntitiesText(n));
   AfterApply();
 }
 
