@@ -4,8 +4,11 @@
 //                  step being recorded;
 //   Core/<edit>/<drawing>/recording:0|1  the change of the stores alone (no
 //                  redraw), without and with recording: the worst case ratio;
-//   Undo/..., Redo/...  taking the step back and doing it again, each with the
-//                  redraw that follows it;
+//   UndoRedo/<edit>/<drawing>/redo:0|1  taking the step back and doing it
+//                  again, each with the redraw that follows it;
+//   UndoRedoCore/...  the same without the redraw (against Core/...);
+//   Redraw/<drawing>  the ordinary redraw of the whole drawing, what the
+//                  redraw after undoing a delete compares with;
 // with the history's bytes per entity of the step as a counter.
 //
 //   history_bench --benchmark_counters_tabular=true
@@ -139,7 +142,7 @@ void RunCore(Scene& s, EditKind kind, int round, bool recording) {
     switch (kind) {
       case Move: {
         const double dx = round % 2 ? 1.25 : -1.25, dy = 0.5;
-        step.Change(Aspect::Geometry, Among::Selected, EditStep::kAllKinds,
+        step.Change(Aspect::Position, Among::Selected, EditStep::kAllKinds,
                     [dx, dy](auto& e) { MoveEntity(e, dx, dy, 0); });
         d.DrawingModified = true;
         break;
@@ -156,7 +159,7 @@ void RunCore(Scene& s, EditKind kind, int round, bool recording) {
       }
       case Thickness: {
         const double thickness = round % 2 ? 0.5 : 0.25;
-        step.Change(Aspect::Attributes, Among::Selected,
+        step.Change(Aspect::Thickness, Among::Selected,
                     EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
                       if constexpr (requires { e.Thickness; }) e.Thickness = thickness;
                     });
@@ -256,6 +259,41 @@ void BM_UndoRedo(benchmark::State& state) {
   state.counters["bytes/entity"] = static_cast<double>(bytes) / n;
 }
 
+// The change of the stores alone: the step taken back or done again without
+// the redraw that follows it, against Core/... of the edit.
+void BM_UndoRedoCore(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  const bool redo = state.range(2) != 0;
+  Scene& s = SceneFor(drawing);
+  Drawing& d = s.session.drawing;
+  Reset(s, kind);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunCore(s, kind, ++round, true);
+    if (redo) s.session.history.Undo(d);
+    state.ResumeTiming();
+    if (redo) s.session.history.Redo(d);
+    else s.session.history.Undo(d);
+    state.PauseTiming();
+    Reset(s, kind);
+    state.ResumeTiming();
+  }
+  SetLabels(state, drawing, kind);
+}
+
+// The ordinary redraw of the whole drawing (every entity shown, the view
+// unchanged): what the redraw after an undo that brings entities back
+// compares with.
+void BM_Redraw(benchmark::State& state) {
+  const int drawing = static_cast<int>(state.range(0));
+  Scene& s = SceneFor(drawing);
+  Reset(s, Delete);
+  for (auto _ : state) s.session.RedrawDrawing();
+  state.SetLabel(kDrawingNames[drawing]);
+}
+
 void EditArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"edit", "drawing", "recording"});
   for (int kind : {Move, Delete, Thickness})
@@ -279,9 +317,18 @@ void UndoArgs(benchmark::internal::Benchmark* b) {
   for (int redo : {0, 1}) b->Args({Script, 2, redo});
 }
 
+void UndoCoreArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"edit", "drawing", "redo"});
+  for (int kind : {Move, Delete, Thickness})
+    for (int drawing : {0, 1})
+      for (int redo : {0, 1}) b->Args({kind, drawing, redo});
+}
+
 BENCHMARK(BM_Edit)->Apply(EditArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_Core)->Apply(CoreArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_UndoRedo)->Apply(UndoArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UndoRedoCore)->Apply(UndoCoreArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Redraw)->ArgName("drawing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 }  // namespace tavorin

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace tavorin {
 
@@ -245,6 +247,7 @@ template <>
 struct KindFields<TCadPoint> {
   using T = TCadPoint;
   using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Size>;
+  using Position = Fields<&T::X, &T::Y, &T::Z>;
   using Attributes =
       Fields<&T::Thickness, &T::Size, &T::LayerId, &T::Symbol, &T::PenColor, &T::Nature, &T::Style, &T::UseZ>;
 };
@@ -252,6 +255,7 @@ template <>
 struct KindFields<TCadLine> {
   using T = TCadLine;
   using Geometry = Fields<&T::X1, &T::Y1, &T::Z1, &T::X2, &T::Y2, &T::Z2>;
+  using Position = Geometry;
   using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::Style, &T::UseZ>;
 };
 // A polygon's vertices are arrays of their own (PolygonGeometry below).
@@ -259,12 +263,14 @@ template <>
 struct KindFields<TCadPolygon> {
   using T = TCadPolygon;
   using Geometry = Fields<>;
+  using Position = Fields<>;
   using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::FillColor, &T::Style, &T::Filling, &T::UseZ>;
 };
 template <>
 struct KindFields<TCadCircle> {
   using T = TCadCircle;
   using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Radius>;
+  using Position = Fields<&T::X, &T::Y, &T::Z>;
   using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::FillColor, &T::Style, &T::Filling, &T::UseZ>;
 };
 // A text's position, angle and size go with its box in drawing units, which
@@ -275,8 +281,35 @@ template <>
 struct KindFields<TCadText> {
   using T = TCadText;
   using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, &T::Corners>;
+  using Position = Fields<&T::X, &T::Y, &T::Z, &T::Corners>;
   using Attributes = Fields<&T::LayerId, &T::PenColor, &T::FillColor, &T::Filling>;
 };
+
+// The one field a property change of the panel or the tool bar sets, where the kind has it.
+template <class T>
+constexpr auto ThicknessField() {
+  if constexpr (requires { &T::Thickness; }) return Fields<&T::Thickness>{};
+  else return Fields<>{};
+}
+template <class T>
+constexpr auto StyleField() {
+  if constexpr (requires { &T::Style; }) return Fields<&T::Style>{};
+  else return Fields<>{};
+}
+template <class T>
+constexpr auto PenColorField() {
+  return Fields<&T::PenColor>{};
+}
+template <class T>
+constexpr auto FillingField() {
+  if constexpr (requires { &T::Filling; }) return Fields<&T::Filling>{};
+  else return Fields<>{};
+}
+template <class T>
+constexpr auto FillColorField() {
+  if constexpr (requires { &T::FillColor; }) return Fields<&T::FillColor>{};
+  else return Fields<>{};
+}
 
 template <class T, auto Member>
 constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
@@ -335,38 +368,6 @@ struct FieldImages<T, Fields<Members...>> {
   }
 };
 
-// Images of records kept as they are (whole records, a polygon's vertices),
-// with their slots.
-template <class T, class Image>
-struct RecordImages {
-  ImageVector<std::uint32_t> Slots;
-  ImageVector<Image> Before;  // after Undo: the values Redo puts back
-
-  template <class S, class Match, class Take, class Then>
-  std::uint32_t Capture(S& store, Match match, Take take, Then then) {
-    // Counted first: the images are allocated once, at their size.
-    std::size_t n = 0;
-    std::as_const(store).ForEach([&](const T& e) { n += match(e) ? 1 : 0; });
-    Slots.reserve(n);
-    Before.reserve(n);
-    std::uint32_t slot = 0;
-    store.ForEach([&](auto& e) {
-      ++slot;
-      if (!match(e)) return;
-      Slots.push_back(slot);
-      Before.push_back(take(e));
-      then(e, true);
-    });
-    return static_cast<std::uint32_t>(n);
-  }
-  template <class Swap>
-  void Exchange(Store<T>& store, Swap swap) {
-    for (std::size_t i = 0; i < Slots.size(); ++i) swap(store[Slots[i]], Before[i]);
-  }
-  std::size_t Bytes() const { return DeepBytes(Slots) + DeepBytes(Before); }
-  std::uint32_t Size() const { return static_cast<std::uint32_t>(Slots.size()); }
-};
-
 struct PolygonGeometry {
   std::vector<double> X, Y, Z;
   std::uint32_t Count;
@@ -382,70 +383,113 @@ void ExchangeVertices(TCadPolygon& p, PolygonGeometry& g) {
   p.CanvasPoints.resize(p.VertexCount);
 }
 
-// ---------------------------------------------------------------- one kind's changes
+// Images of records kept as they are (whole records, a polygon's vertices),
+// with their slots.
+template <class T, class Image>
+struct RecordImages {
+  ImageVector<std::uint32_t> Slots;
+  ImageVector<Image> Before;  // after Undo: the values Redo puts back
 
-// The images of one aspect: one part per Record call, in the order taken.
-// Undo walks the parts newest first, Redo oldest first, so images of the same
-// record that overlap (a whole text and its flags) give back the right values.
-template <class Part>
-struct Parts {
-  std::vector<Part> List;
-  Part& Add() { return List.emplace_back(); }
-  std::uint32_t Size() const {
-    std::uint32_t n = 0;
-    for (const Part& p : List) n += p.Size();
-    return n;
+  static Image Take(const T& e) {
+    if constexpr (std::is_same_v<Image, T>) return e;
+    else return TakeGeometry(e);
   }
-  std::size_t Bytes() const {
-    std::size_t n = List.capacity() * sizeof(Part);
-    for (const Part& p : List) n += p.Bytes();
-    return n;
+
+  template <class S, class Match, class Then>
+  std::uint32_t Capture(S& store, Match match, Then then) {
+    // Counted first: the images are allocated once, at their size.
+    std::size_t n = 0;
+    std::as_const(store).ForEach([&](const T& e) { n += match(e) ? 1 : 0; });
+    Slots.reserve(n);
+    Before.reserve(n);
+    std::uint32_t slot = 0;
+    store.ForEach([&](auto& e) {
+      ++slot;
+      if (!match(e)) return;
+      Slots.push_back(slot);
+      Before.push_back(Take(e));
+      then(e, true);
+    });
+    return static_cast<std::uint32_t>(n);
   }
-  template <class F>
-  void Walk(bool backward, F&& f) {
-    if (backward)
-      for (auto it = List.rbegin(); it != List.rend(); ++it) f(*it);
-    else
-      for (Part& p : List) f(p);
+  void Exchange(Store<T>& store) {
+    for (std::size_t i = 0; i < Slots.size(); ++i) {
+      if constexpr (std::is_same_v<Image, T>) std::swap(store[Slots[i]], Before[i]);
+      else ExchangeVertices(store[Slots[i]], Before[i]);
+    }
   }
+  std::size_t Bytes() const { return DeepBytes(Slots) + DeepBytes(Before); }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(Slots.size()); }
 };
+
+// ---------------------------------------------------------------- one kind's changes
 
 template <class T, class F>
 struct FieldPart : FieldImages<T, F> {
   std::uint32_t Size() const { return this->Slots.Size(); }
 };
 
+constexpr std::size_t kAspects = 10;
+
 template <class T>
 struct KindChanges {
-  using Geometry = std::conditional_t<std::is_same_v<T, TCadPolygon>, RecordImages<T, PolygonGeometry>,
-                                      FieldPart<T, typename KindFields<T>::Geometry>>;
+  static constexpr bool kPolygon = std::is_same_v<T, TCadPolygon>;
+  using Fs = KindFields<T>;
+  // One alternative per aspect, in the order of Aspect.
+  using Part =
+      std::variant<std::conditional_t<kPolygon, RecordImages<T, PolygonGeometry>, FieldPart<T, typename Fs::Geometry>>,
+                   FieldPart<T, decltype(FlagFields<T>())>, FieldPart<T, typename Fs::Attributes>, RecordImages<T, T>,
+                   std::conditional_t<kPolygon, RecordImages<T, PolygonGeometry>, FieldPart<T, typename Fs::Position>>,
+                   FieldPart<T, decltype(ThicknessField<T>())>, FieldPart<T, decltype(StyleField<T>())>,
+                   FieldPart<T, decltype(PenColorField<T>())>, FieldPart<T, decltype(FillingField<T>())>,
+                   FieldPart<T, decltype(FillColorField<T>())>>;
+  static_assert(std::variant_size_v<Part> == kAspects);
+
   std::uint32_t CountBefore = 0;
   // What the step appended, while it is undone.
   std::vector<T> Appended;
-  Parts<Geometry> Geometries;
-  Parts<FieldPart<T, decltype(FlagFields<T>())>> Flags;
-  Parts<FieldPart<T, typename KindFields<T>::Attributes>> Attribute;
-  Parts<RecordImages<T, T>> Whole;
+  // The images, one part per Record call in the order taken. Undo walks them
+  // newest first, Redo oldest first, so images of the same record that
+  // overlap (a whole text and its flags) give back the right values.
+  std::vector<Part> Parts;
 
   std::size_t Bytes() const {
-    return DeepBytes(Appended) + Geometries.Bytes() + Flags.Bytes() + Attribute.Bytes() + Whole.Bytes();
+    std::size_t n = DeepBytes(Appended) + Parts.capacity() * sizeof(Part);
+    for (const Part& p : Parts) n += std::visit([](const auto& part) { return part.Bytes(); }, p);
+    return n;
   }
-  std::uint32_t Recorded() const { return std::max({Geometries.Size(), Flags.Size(), Attribute.Size(), Whole.Size()}); }
+  // The records recorded in place: the most any aspect holds.
+  std::uint32_t Recorded() const {
+    std::array<std::uint32_t, kAspects> n{};
+    for (const Part& p : Parts) n[p.index()] += std::visit([](const auto& part) { return part.Size(); }, p);
+    return *std::max_element(n.begin(), n.end());
+  }
+  // Positions or sizes change, or records come and go.
+  bool ChangesShape() const {
+    if (!Appended.empty()) return true;
+    for (const Part& p : Parts) {
+      const auto a = static_cast<Aspect>(p.index());
+      if ((a == Aspect::Geometry || a == Aspect::Position || a == Aspect::Whole) &&
+          std::visit([](const auto& part) { return part.Size(); }, p) > 0)
+        return true;
+    }
+    return false;
+  }
+
+  template <std::size_t I>
+  auto& Add() {
+    return Parts.emplace_back(std::in_place_index<I>).template emplace<I>();
+  }
+  RecordImages<T, T>& AddWhole() { return Add<static_cast<std::size_t>(Aspect::Whole)>(); }
 
   template <class S, class Match, class Then>
   std::uint32_t Capture(S& store, Aspect aspect, Match match, Then then) {
-    auto take = [](const T& e) { return e; };
-    switch (aspect) {
-      case Aspect::Geometry:
-        if constexpr (std::is_same_v<T, TCadPolygon>)
-          return Geometries.Add().Capture(
-              store, match, [](const T& e) { return TakeGeometry(e); }, then);
-        else return Geometries.Add().Capture(store, match, then);
-      case Aspect::Flags: return Flags.Add().Capture(store, match, then);
-      case Aspect::Attributes: return Attribute.Add().Capture(store, match, then);
-      case Aspect::Whole: return Whole.Add().Capture(store, match, take, then);
+    std::uint32_t n = 0;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((static_cast<std::size_t>(aspect) == I ? (n = Add<I>().Capture(store, match, then), 0) : 0), ...);
     }
-    return 0;
+    (std::make_index_sequence<kAspects>{});
+    return n;
   }
 
   // f(match) with the test of a record that `among` chooses: one walk per
@@ -489,31 +533,12 @@ struct KindChanges {
     });
   }
 
-  // Undo takes the aspects back in the reverse order of Redo.
   void Swap(Store<T>& store, bool backward) {
-    auto whole = [&] {
-      Whole.Walk(backward, [&](auto& part) { part.Exchange(store, [](T& e, T& image) { std::swap(e, image); }); });
-    };
-    auto attributes = [&] { Attribute.Walk(backward, [&](auto& part) { part.Exchange(store); }); };
-    auto flags = [&] { Flags.Walk(backward, [&](auto& part) { part.Exchange(store); }); };
-    auto geometry = [&] {
-      Geometries.Walk(backward, [&](auto& part) {
-        if constexpr (std::is_same_v<T, TCadPolygon>)
-          part.Exchange(store, [](T& e, PolygonGeometry& g) { ExchangeVertices(e, g); });
-        else part.Exchange(store);
-      });
-    };
-    if (backward) {
-      whole();
-      attributes();
-      flags();
-      geometry();
-    } else {
-      geometry();
-      flags();
-      attributes();
-      whole();
-    }
+    auto exchange = [&](Part& p) { std::visit([&](auto& part) { part.Exchange(store); }, p); };
+    if (backward)
+      for (auto it = Parts.rbegin(); it != Parts.rend(); ++it) exchange(*it);
+    else
+      for (Part& p : Parts) exchange(p);
   }
 
   void Undo(Store<T>& store) {
@@ -597,11 +622,7 @@ struct History::Step {
   // Records appended again by Redo may have missed a change of the view while they were out.
   bool ChangesShape() const {
     bool shape = Plan.has_value();
-    std::apply(
-        [&](const auto&... kind) {
-          ((shape = shape || kind.Geometries.Size() > 0 || kind.Whole.Size() > 0 || !kind.Appended.empty()), ...);
-        },
-        Kinds);
+    std::apply([&](const auto&... kind) { ((shape = shape || kind.ChangesShape()), ...); }, Kinds);
     return shape;
   }
 
@@ -670,7 +691,7 @@ bool History::HasChanges(const Drawing& d) const {
 
 void History::RecordText(const Drawing& d, std::uint32_t slot) {
   if (!open_ || !d.CadTexts.Exists(slot)) return;
-  auto& part = std::get<4>(open_->Kinds).Whole.Add();
+  auto& part = std::get<4>(open_->Kinds).AddWhole();
   part.Slots.push_back(slot);
   part.Before.push_back(d.CadTexts[slot]);
 }

@@ -36,6 +36,13 @@ enum class Aspect : std::uint8_t {
   Flags,       // Deleted, Visible, Selected, Printable, UseZ and the delete generation
   Attributes,  // layer, pen, style, thickness, fill, symbol, nature, size
   Whole,       // the record as it is
+  // What one edit changes, where a kind has it:
+  Position,   // positions only (a move): a text's with its box
+  Thickness,  // the panel's and the tool bar's single attributes
+  Style,
+  PenColor,
+  Filling,
+  FillColor,
 };
 
 // Which records of every entity kind a step keeps.

@@ -293,9 +293,9 @@ void Session::ApplyLayer(const std::string& layerName) {
 
 void Session::ApplyThickness(double thickness) {
   EditStep step(*this, "thickness");
-  // One walk takes each entity's attributes and sets the new value.
+  // One walk takes each entity's old value and sets the new one.
   const std::uint32_t n =
-      step.Change(Aspect::Attributes, Among::Selected,
+      step.Change(Aspect::Thickness, Among::Selected,
                   EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
                     if constexpr (requires { e.Thickness; }) e.Thickness = thickness;
                   });
@@ -305,9 +305,9 @@ void Session::ApplyThickness(double thickness) {
 
 void Session::ApplyStyle(int style) {
   EditStep step(*this, "style");
-  // One walk takes each entity's attributes and sets the new value.
+  // One walk takes each entity's old value and sets the new one.
   const std::uint32_t n =
-      step.Change(Aspect::Attributes, Among::Selected,
+      step.Change(Aspect::Style, Among::Selected,
                   EditStep::kPoints | EditStep::kLines | EditStep::kPolygons | EditStep::kCircles, [&](auto& e) {
                     if constexpr (requires { e.Style; }) e.Style = static_cast<std::uint8_t>(style);
                   });
@@ -317,8 +317,8 @@ void Session::ApplyStyle(int style) {
 
 void Session::ApplyPenColor(Color color) {
   EditStep step(*this, "pen colour");
-  // One walk takes each entity's attributes and sets the new value.
-  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected, EditStep::kAllKinds, [&](auto& e) {
+  // One walk takes each entity's old value and sets the new one.
+  const std::uint32_t n = step.Change(Aspect::PenColor, Among::Selected, EditStep::kAllKinds, [&](auto& e) {
     if constexpr (requires { e.PenColor; }) e.PenColor = color;
   });
   step.Rename("pen colour of " + EntitiesText(n));
@@ -327,8 +327,8 @@ void Session::ApplyPenColor(Color color) {
 
 void Session::ApplyFilling(int filling) {
   EditStep step(*this, "filling");
-  // One walk takes each entity's attributes and sets the new value.
-  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected,
+  // One walk takes each entity's old value and sets the new one.
+  const std::uint32_t n = step.Change(Aspect::Filling, Among::Selected,
                                       EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts, [&](auto& e) {
                                         if constexpr (requires { e.Filling; })
                                           e.Filling = static_cast<std::uint8_t>(filling);
@@ -339,8 +339,8 @@ void Session::ApplyFilling(int filling) {
 
 void Session::ApplyFillColor(Color color) {
   EditStep step(*this, "fill colour");
-  // One walk takes each entity's attributes and sets the new value.
-  const std::uint32_t n = step.Change(Aspect::Attributes, Among::Selected,
+  // One walk takes each entity's old value and sets the new one.
+  const std::uint32_t n = step.Change(Aspect::FillColor, Among::Selected,
                                       EditStep::kPolygons | EditStep::kCircles | EditStep::kTexts, [&](auto& e) {
                                         if constexpr (requires { e.FillColor; }) e.FillColor = color;
                                       });
