@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -329,7 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
                    s.CommandLineEnter("3,4");
                  },
                  "draw point"},
-        NameCase{"Project", nullptr, [](Session& s) { s.ProjectApply(Session::ProjectForm{"job", ""}); },
+        NameCase{"Project", nullptr,
+                 [](Session& s) {
+                   s.ProjectApply(Session::ProjectForm{"job", ""});
+                 },
                  "project properties"},
         NameCase{"Layer", nullptr,
                  [](Session& s) {
@@ -497,6 +501,142 @@ TEST_F(HistoryTest, AStepKeepsOnlyWhatTheEditChanges) {
   session.MIDeleteClick();
   EXPECT_LE(session.history.Bytes() - move, 1000 * 2 * (12 + 4) + 4096);
 }
+
+// Large edits keep the slots they change as a bitmap or a list and each
+// changed field as a column, one value while all agree. Every shape of
+// selection, on a drawing whose values agree in runs and then differ, undoes
+// and redoes to the same bytes.
+struct SelectionCase {
+  const char* Name;
+  std::function<bool(std::uint32_t index, std::uint32_t count)> Selected;
+};
+
+class SelectionShapes : public HistoryTest, public ::testing::WithParamInterface<SelectionCase> {
+ protected:
+  // 700 points whose thickness, colour and layer agree over the first 300
+  // and differ after, 130 lines, 20 polygons, 130 circles and 60 texts.
+  void MakeLargeDrawing() {
+    D().AddLayer("roads", "roads");
+    const std::int32_t roads = D().CadLayers[D().LayerSlotOfName("roads")].Id;
+    for (std::uint32_t i = 0; i < 700; ++i) {
+      TCadPoint& p = AddPoint(0.5 * i, 1000 - 0.25 * i, false);
+      if (i >= 300) {
+        p.Thickness = 0.01 * (i % 7);
+        p.PenColor = static_cast<Color>(i * 977 % 0xFFFFFF);
+        if (i % 3 == 0) p.LayerId = roads;
+      }
+    }
+    for (std::uint32_t i = 0; i < 130; ++i) AddLine(i, 2 * i, i + 3.5, 2 * i + 1.25, false).Style = i % 4;
+    for (std::uint32_t i = 0; i < 20; ++i)
+      AddPolygon({{10.0 * i, 5}, {10.0 * i + 4, 5.5}, {10.0 * i + 2, 9}}, i % 2 == 0, false);
+    for (std::uint32_t i = 0; i < 130; ++i) AddCircle(3.0 * i, 40, 1 + 0.1 * i, false);
+    for (std::uint32_t i = 0; i < 60; ++i) AddText(7.0 * i, 60 + i, false).Text = "L" + std::to_string(i);
+    Redraw();
+    session.history.Clear();
+    D().DrawingModified = false;
+  }
+
+  void SelectShape() {
+    const SelectionCase& c = GetParam();
+    D().ForEachEntityKind([&](auto& store) {
+      for (std::uint32_t s = 1; s <= store.Count(); ++s)
+        if (c.Selected(s - 1, store.Count())) Select(store[s]);
+    });
+  }
+};
+
+TEST_P(SelectionShapes, EveryEditUndoesAndRedoesToTheSameBytes) {
+  MakeLargeDrawing();
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+      {"move", [this] { session.MoveSelectionDone(0, 0, 0, 12.375, -3.5); }},
+      {"delete", [this] { session.MIDeleteClick(); }},
+      {"thickness", [this] { session.ApplyThickness(0.75); }},
+      {"pen colour", [this] { session.ApplyPenColor(0x3366CC); }},
+      {"style", [this] { session.ApplyStyle(StyleDash); }},
+      {"filling", [this] { session.ApplyFilling(FillCross); }},
+      {"scale",
+       [this] {
+         Type({"scale"});
+         session.ScaleRotateBasePoint(17.5, 3.25, 0);
+         Type({"1.75"});
+         session.MISelectClick();
+       }},
+      {"layer", [this] { session.ApplyLayer("roads"); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    const std::string before = Saved();
+    SelectShape();
+    edit();
+    ASSERT_TRUE(session.history.CanUndo());
+    const std::string after = Saved();
+    ASSERT_NE(after, before);
+    session.MIUndoClick();
+    EXPECT_EQ(Saved(), before);
+    session.MIRedoClick();
+    EXPECT_EQ(Saved(), after);
+    session.MIUndoClick();
+    EXPECT_EQ(Saved(), before);
+    // Back at the start for the next edit, with nothing left to redo.
+    session.history.Clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SelectionShapes,
+    ::testing::Values(SelectionCase{"All", [](std::uint32_t, std::uint32_t) { return true; }},
+                      SelectionCase{"EveryThird", [](std::uint32_t i, std::uint32_t) { return i % 3 == 1; }},
+                      SelectionCase{"SecondHalf", [](std::uint32_t i, std::uint32_t n) { return i >= n / 2 + 5; }},
+                      SelectionCase{"LastOnly", [](std::uint32_t i, std::uint32_t n) { return i + 1 == n; }},
+                      SelectionCase{"FirstAndLast",
+                                    [](std::uint32_t i, std::uint32_t n) { return i == 0 || i + 1 == n; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Undo gives back each value bit for bit: a Z of -0 among Z of +0 is not
+// taken for the same value, though the two compare equal.
+TEST_F(HistoryTest, UndoGivesBackNegativeZeroes) {
+  for (int i = 0; i < 200; ++i) AddPoint(i, i).Z = i % 50 == 7 ? -0.0 : 0.0;
+  session.history.Clear();
+  session.MoveSelectionDone(0, 0, 0, 1, 1);
+  // The move added +0 to every Z: all are +0 now.
+  D().CadPoints.ForEachDisplay([](const TCadPoint& p) { ASSERT_FALSE(std::signbit(p.Z)); });
+  session.MIUndoClick();
+  for (std::uint32_t s = 1; s <= 200; ++s) {
+    EXPECT_EQ(std::signbit(D().CadPoints[s].Z), (s - 1) % 50 == 7) << "point " << s;
+    EXPECT_EQ(D().CadPoints[s].X, s - 1);
+  }
+  session.MIRedoClick();
+  D().CadPoints.ForEachDisplay([](const TCadPoint& p) { EXPECT_FALSE(std::signbit(p.Z)); });
+}
+
+// What a step of a select-all keeps: a bit per slot, and only the values
+// that differ among the entities of the fields the edit changes.
+struct KeptCase {
+  const char* Edit;
+  std::function<void(Session&)> Run;
+  std::size_t BytesPerEntity;  // beyond the bitmap
+};
+
+class KeptBytes : public HistoryTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptBytes, ASelectAllKeepsABitmapAndTheDifferingValues) {
+  constexpr std::size_t n = 8192;
+  // Distinct positions; the same Z, thickness, colour, style and flags.
+  for (std::size_t i = 0; i < n; ++i) AddPoint(0.5 * static_cast<double>(i), 3.0 * static_cast<double>(i % 97));
+  session.history.Clear();
+  const KeptCase& c = GetParam();
+  c.Run(session);
+  ASSERT_TRUE(session.history.CanUndo());
+  EXPECT_LE(session.history.Bytes(), c.BytesPerEntity * n + n / 8 + 4096);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, KeptBytes,
+                         ::testing::Values(KeptCase{"Move", [](Session& s) { s.MoveSelectionDone(0, 0, 0, 2, 3); },
+                                                    2 * sizeof(double)},
+                                           KeptCase{"Delete", [](Session& s) { s.MIDeleteClick(); }, 0},
+                                           KeptCase{"Thickness", [](Session& s) { s.ApplyThickness(0.5); }, 0},
+                                           KeptCase{"PenColour", [](Session& s) { s.ApplyPenColor(0x00FF00); }, 0}),
+                         [](const auto& info) { return std::string(info.param.Edit); });
 
 }  // namespace
 }  // namespace tavorin::test
