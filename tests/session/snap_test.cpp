@@ -30,6 +30,52 @@ class Snap : public MouseTest {
     PointerContext c = session.Pointer(index);
     return RunSnap(c, session.settings);
   }
+  // How often the searches found something over the probes.
+  struct Found {
+    int snaps = 0, hovers = 0, grips = 0;
+  };
+  // Mouse positions and tolerances at random over the canvas and a little
+  // beyond: snap, the hover test and the grip search through the index give
+  // exactly what a full scan of the stores gives.
+  Found CompareIndexWithScan(std::mt19937& rng, int probes) {
+    std::uniform_int_distribution<int> px(-20, 820), py(-20, 620), tol(1, 30);
+    Found found;
+    for (int i = 0; i < probes; ++i) {
+      session.settings.SnapTolerance = tol(rng);
+      const std::int32_t mx = px(rng), my = py(rng);
+      MouseState results[2];
+      bool hit[2];
+      std::string hoverKind[2];
+      std::uint32_t hoverIndex[2];
+      std::optional<Grip> grip[2];
+      for (int index = 0; index < 2; ++index) {
+        MouseAtPixel(mx, my);
+        PointerContext c = session.Pointer(index == 1);
+        hit[index] = RunSnap(c, session.settings);
+        results[index] = session.mouse;
+        MouseAtPixel(mx, my);
+        HoverTest(c, "all", session.interaction.Hover, session.feedback, DrawContext{});
+        hoverKind[index] = session.interaction.Hover.HoverKind;
+        hoverIndex[index] = session.interaction.Hover.HoverIndex;
+        MouseAtPixel(mx, my);
+        grip[index] = PickGrip(c, "all", 0);
+      }
+      EXPECT_EQ(hit[0], hit[1]) << mx << "," << my;
+      EXPECT_EQ(results[0].MouseWorldX, results[1].MouseWorldX);
+      EXPECT_EQ(results[0].MouseWorldY, results[1].MouseWorldY);
+      EXPECT_EQ(results[0].MouseCanvasX, results[1].MouseCanvasX);
+      EXPECT_EQ(hoverKind[0], hoverKind[1]) << mx << "," << my;
+      EXPECT_EQ(hoverIndex[0], hoverIndex[1]) << mx << "," << my;
+      EXPECT_EQ(grip[0].has_value(), grip[1].has_value()) << mx << "," << my;
+      if (grip[0] && grip[1]) {
+        EXPECT_EQ(grip[0]->X, grip[1]->X);
+      }
+      found.snaps += hit[0];
+      found.hovers += !hoverKind[0].empty();
+      found.grips += grip[0].has_value();
+    }
+    return found;
+  }
 };
 
 struct SnapCase {
@@ -38,7 +84,7 @@ struct SnapCase {
   std::function<void(MouseTest&, Session&)> build;
   std::int32_t mouseX, mouseY;  // pixel; the drawing point is (x, 600 - y)
   bool snapped;
-  double x, y;                  // the mouse drawing point afterwards
+  double x, y;                    // the mouse drawing point afterwards
   std::int32_t canvasX, canvasY;  // the mouse pixel afterwards
 };
 
@@ -83,19 +129,20 @@ TEST_F(Snap, CasesAgreeWithAndWithoutTheIndex) {
       {"a point 10 pixels right and above snaps", "PEMIC", point(410, 310), 400, 300, true, 410, 310, 410, 290},
       {"a point 11 pixels right does not", "PEMIC", point(411, 300), 400, 300, false, 400, 300, 400, 300},
       {"a point 11 pixels above does not", "PEMIC", point(400, 311), 400, 300, false, 400, 300, 400, 300},
-      {"the earlier point wins over a nearer one", "PEMIC", both(point(408, 308), point(401, 301)), 400, 300, true,
-       408, 308, 408, 292},
-      {"a line end beats a point", "PEMIC", both(point(405, 300), line(403, 303, 700, 500)), 400, 300, true, 403,
-       303, 403, 297},
-      {"the reference point snaps", "P",
-       B([](MouseTest&, Session& s) { s.temp.ReferencePoint = MakeReferencePoint(405, 295, 7, s.drawing.CurrentLayerId()); }),
+      {"the earlier point wins over a nearer one", "PEMIC", both(point(408, 308), point(401, 301)), 400, 300, true, 408,
+       308, 408, 292},
+      {"a line end beats a point", "PEMIC", both(point(405, 300), line(403, 303, 700, 500)), 400, 300, true, 403, 303,
+       403, 297},
+      {"the reference point snaps", "P", B([](MouseTest&, Session& s) {
+         s.temp.ReferencePoint = MakeReferencePoint(405, 295, 7, s.drawing.CurrentLayerId());
+       }),
        400, 300, true, 405, 295, 405, 305},
       {"a closed polygon offers the middle of its closing segment", "M",
        polygon({{390, 300}, {390, 400}, {410, 400}, {410, 300}}, true), 400, 300, true, 400, 300, 400, 300},
       {"an open polyline does not", "M", polygon({{390, 300}, {390, 400}, {410, 400}, {410, 300}}, false), 400, 300,
        false, 400, 300, 400, 300},
-      {"polygon vertices snap as ends", "E", polygon({{100, 100}, {405, 298}, {100, 500}}, false), 400, 300, true,
-       405, 298, 405, 302},
+      {"polygon vertices snap as ends", "E", polygon({{100, 100}, {405, 298}, {100, 500}}, false), 400, 300, true, 405,
+       298, 405, 302},
       {"two crossing lines: the crossing, the pixel stays", "PEMIC",
        both(line(300, 200, 600, 500), line(300, 400, 600, 100)), 404, 298, true, 400, 300, 404, 298},
       {"three lines, the first two parallel: no crossing", "PEMIC",
@@ -196,7 +243,8 @@ TEST_F(Snap, TheIndexAgreesWithAFullScanOnRandomDrawings) {
     const double ax = x(rng), ay = y(rng);
     AddLine(ax, ay, ax + small(rng) * (coin(rng) < 2 ? 20 : 1), ay + small(rng), selected);
     const double bx = x(rng), by = y(rng);
-    AddPolygon({{bx, by}, {bx + small(rng), by + small(rng)}, {bx + small(rng), by - small(rng)}}, coin(rng) < 5, selected);
+    AddPolygon({{bx, by}, {bx + small(rng), by + small(rng)}, {bx + small(rng), by - small(rng)}}, coin(rng) < 5,
+               selected);
     AddCircle(x(rng), y(rng), radius(rng), selected);
     TCadText& t = AddText(x(rng), y(rng), selected);
     t.Size = 12;
@@ -204,46 +252,32 @@ TEST_F(Snap, TheIndexAgreesWithAFullScanOnRandomDrawings) {
     t.Angle = coin(rng) * 36;
   }
   Redraw();
-  std::uniform_int_distribution<int> px(-20, 820), py(-20, 620), tol(1, 30);
-  int snaps = 0, hovers = 0, grips = 0;
-  for (int i = 0; i < 3000; ++i) {
-    session.settings.SnapTolerance = tol(rng);
-    const std::int32_t mx = px(rng), my = py(rng);
-    MouseState results[2];
-    bool hit[2];
-    std::string hoverKind[2];
-    std::uint32_t hoverIndex[2];
-    std::optional<Grip> grip[2];
-    for (int index = 0; index < 2; ++index) {
-      MouseAtPixel(mx, my);
-      PointerContext c = session.Pointer(index == 1);
-      hit[index] = RunSnap(c, session.settings);
-      results[index] = session.mouse;
-      MouseAtPixel(mx, my);
-      HoverTest(c, "all", session.interaction.Hover, session.feedback, DrawContext{});
-      hoverKind[index] = session.interaction.Hover.HoverKind;
-      hoverIndex[index] = session.interaction.Hover.HoverIndex;
-      MouseAtPixel(mx, my);
-      grip[index] = PickGrip(c, "all", 0);
-    }
-    ASSERT_EQ(hit[0], hit[1]) << mx << "," << my;
-    EXPECT_EQ(results[0].MouseWorldX, results[1].MouseWorldX);
-    EXPECT_EQ(results[0].MouseWorldY, results[1].MouseWorldY);
-    EXPECT_EQ(results[0].MouseCanvasX, results[1].MouseCanvasX);
-    EXPECT_EQ(hoverKind[0], hoverKind[1]) << mx << "," << my;
-    EXPECT_EQ(hoverIndex[0], hoverIndex[1]) << mx << "," << my;
-    ASSERT_EQ(grip[0].has_value(), grip[1].has_value());
-    if (grip[0]) {
-      EXPECT_EQ(grip[0]->X, grip[1]->X);
-    }
-    snaps += hit[0];
-    hovers += !hoverKind[0].empty();
-    grips += grip[0].has_value();
-  }
+  const Found found = CompareIndexWithScan(rng, 3000);
   // The drawing is dense enough that every search finds something often.
-  EXPECT_GT(snaps, 300);
-  EXPECT_GT(hovers, 300);
-  EXPECT_GT(grips, 50);
+  EXPECT_GT(found.snaps, 300);
+  EXPECT_GT(found.hovers, 300);
+  EXPECT_GT(found.grips, 50);
+}
+
+// A drawing that crowds the canvas (here 250,000 points and 60,000 short
+// lines on 800 x 600 pixels, hundreds in every cell of the grid): the runs of
+// the cells a search takes are merged in store order, and the searches still
+// give what a full scan gives.
+TEST_F(Snap, TheIndexAgreesWithAFullScanOnACrowdedCanvas) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> x(-30, 830), y(-30, 630), small(-6, 6);
+  std::uniform_int_distribution<int> coin(0, 9);
+  for (int i = 0; i < 250000; ++i) AddPoint(x(rng), y(rng), coin(rng) == 0);
+  for (int i = 0; i < 60000; ++i) {
+    const double ax = x(rng), ay = y(rng);
+    AddLine(ax, ay, ax + small(rng), ay + small(rng), coin(rng) == 0);
+  }
+  for (int i = 0; i < 50; ++i) AddCircle(x(rng), y(rng), 5 + coin(rng) * 10, coin(rng) < 3);
+  Redraw();
+  const Found found = CompareIndexWithScan(rng, 400);
+  EXPECT_GT(found.snaps, 300);
+  EXPECT_GT(found.hovers, 300);
+  EXPECT_GT(found.grips, 100);
 }
 
 // ---------------------------------------------------------------- the snap mark
@@ -286,29 +320,44 @@ TEST_F(SnapMark, TheShapeTellsTheKindAtTheSnappedPoint) {
     };
   };
   const std::vector<Case> cases = {
-      {"point", "PEMIC",
+      {"point",
+       "PEMIC",
        [](Session& s) {
          TCadPoint p = s.drawing.NewPoint();
          p.X = 100, p.Y = 100;
          s.drawing.AddPoint(p);
        },
-       104, 503, {CallKind::Rectangle}, 100, 500},
+       104,
+       503,
+       {CallKind::Rectangle},
+       100,
+       500},
       {"line end", "PEMIC", line(200, 100, 300, 100), 203, 497, {CallKind::Rectangle}, 200, 500},
       {"midpoint", "PEMIC", line(200, 200, 300, 200), 255, 396, {CallKind::Polygon}, 250, 400},
       // The press takes the crossing; the mark shows it, not the cursor.
-      {"intersection", "PEMIC",
+      {"intersection",
+       "PEMIC",
        [=](Session& s) {
          line(370, 270, 430, 330)(s);
          line(370, 330, 430, 270)(s);
        },
-       404, 303, {CallKind::Line, CallKind::Line}, 400, 300},
-      {"centre", "PEMIC",
+       404,
+       303,
+       {CallKind::Line, CallKind::Line},
+       400,
+       300},
+      {"centre",
+       "PEMIC",
        [](Session& s) {
          TCadCircle c = s.drawing.NewCircle();
          c.X = 500, c.Y = 100, c.Radius = 50;
          s.drawing.AddCircle(c);
        },
-       502, 498, {CallKind::Ellipse}, 500, 500},
+       502,
+       498,
+       {CallKind::Ellipse},
+       500,
+       500},
       {"nothing near", "PEMIC", line(200, 100, 300, 100), 600, 300, {}, 0, 0},
   };
   for (const Case& c : cases) {

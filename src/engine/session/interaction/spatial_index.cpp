@@ -224,8 +224,8 @@ void SpatialIndex::EmitAll(const Drawing& d, IndexKind kind, Emit&& emit) const 
           continue;
         }
         for (int i = 0; i < 5; ++i) sink.Pixel(k[2 * i], k[2 * i + 1]);
-        sink.Segment((static_cast<double>(k[0]) + k[6]) / 2, (static_cast<double>(k[1]) + k[7]) / 2, (static_cast<double>(k[2]) + k[4]) / 2,
-                     (static_cast<double>(k[3]) + k[5]) / 2);
+        sink.Segment((static_cast<double>(k[0]) + k[6]) / 2, (static_cast<double>(k[1]) + k[7]) / 2,
+                     (static_cast<double>(k[2]) + k[4]) / 2, (static_cast<double>(k[3]) + k[5]) / 2);
       }
       break;
   }
@@ -313,19 +313,26 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
   const auto cellOf = [](double v) { return static_cast<std::int32_t>(std::floor((v + kMargin) / kCell)); };
   const std::int32_t c0 = std::max(0, cellOf(x - t - 1)), c1 = std::min(columns_ - 1, cellOf(x + t + 1));
   const std::int32_t r0 = std::max(0, cellOf(y - t - 1)), r1 = std::min(rows_ - 1, cellOf(y + t + 1));
+  // Each cell lists its slots in store order, so merging the runs of a few
+  // cells keeps the whole in store order in linear time (a crowded cell holds
+  // thousands of entities, where a sort would cost the most); the runs of many
+  // cells are sorted at once. An entity filed in several of the cells then sits
+  // next to itself and is kept once.
+  constexpr int kMergedCells = 8;
   int cellsHit = 0;
   for (std::int32_t r = r0; r <= r1; ++r) {
     for (std::int32_t c = c0; c <= c1; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+      const std::size_t i =
+          static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
       if (g.Start[i] == g.Start[i + 1]) continue;
       ++cellsHit;
+      const std::ptrdiff_t before = static_cast<std::ptrdiff_t>(out.size());
       out.insert(out.end(), g.Slots.begin() + g.Start[i], g.Slots.begin() + g.Start[i + 1]);
+      if (cellsHit > 1 && cellsHit <= kMergedCells) std::inplace_merge(out.begin(), out.begin() + before, out.end());
     }
   }
-  if (cellsHit > 1) {
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-  }
+  if (cellsHit > kMergedCells) std::sort(out.begin(), out.end());
+  if (cellsHit > 1) out.erase(std::unique(out.begin(), out.end()), out.end());
   out.insert(out.end(), g.Extra.begin(), g.Extra.end());
 }
 
