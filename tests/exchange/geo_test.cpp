@@ -370,6 +370,29 @@ TEST(Gpx, WaypointsRoutesAndTracksOfAGarminFileComeIntoTheGrid) {
   EXPECT_EQ(second.Selected, 1);
 }
 
+// Imports one after another into different systems each land in their own:
+// the transformation kept from one import never serves another system.
+TEST(Gpx, EachImportUsesItsOwnSystem) {
+  if (!ToolPresent("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
+  const std::optional<CoordinateSystem> utm32 = CoordinateSystemFrom("EPSG:32632");
+  ASSERT_TRUE(utm32);
+  const CoordinateSystem utm33 = Utm33();
+  const auto firstPoint = [](const CoordinateSystem& system) {
+    Drawing d = NewDrawing();
+    EXPECT_EQ(ImportGpx(d, GarminGpx(), &system).Count, 6u);
+    return std::make_pair(d.CadPoints[1].X, d.CadPoints[1].Y);
+  };
+  const auto in33 = firstPoint(utm33);
+  const auto in32 = firstPoint(*utm32);
+  const auto again33 = firstPoint(utm33);
+  const auto grid32 = Cs2cs("EPSG:4326", "EPSG:32632", {{52.4512345, 13.7123456}}, 6);
+  ASSERT_EQ(grid32.size(), 1u);
+  EXPECT_NEAR(in32.first, grid32[0].first, 1e-5);
+  EXPECT_NEAR(in32.second, grid32[0].second, 1e-5);
+  EXPECT_GT(std::abs(in32.first - in33.first), 1000);
+  EXPECT_EQ(again33, in33);
+}
+
 TEST(Gpx, OddFilesAreReadAsFarAsTheyGo) {
   const struct {
     const char* Name;

@@ -300,6 +300,22 @@ class GpxReader {
   std::vector<GpxPoint> segment_;
 };
 
+// Building a transformation asks PROJ's database and costs far more than
+// reading a small GPX, so the last one is kept per thread and serves every
+// import into the same system (a script or a batch reading many tracks).
+const GeoTransform* TransformInto(const CoordinateSystem& system, std::string& error) {
+  struct Kept {
+    CoordinateSystem System;
+    std::unique_ptr<GeoTransform> Transform;
+  };
+  thread_local std::optional<Kept> kept;
+  if (kept && kept->System == system) return kept->Transform.get();
+  std::unique_ptr<GeoTransform> transform = GeoTransform::Create(system, GeoTransform::Direction::FromWgs84, &error);
+  if (!transform) return nullptr;
+  kept = Kept{system, std::move(transform)};
+  return kept->Transform.get();
+}
+
 }  // namespace
 
 ImportReport ImportGpx(Drawing& drawing, const std::string& file, const CoordinateSystem* system,
@@ -311,8 +327,7 @@ ImportReport ImportGpx(Drawing& drawing, const std::string& file, const Coordina
     return report;
   }
   std::string error;
-  const std::unique_ptr<GeoTransform> transform =
-      GeoTransform::Create(*system, GeoTransform::Direction::FromWgs84, &error);
+  const GeoTransform* transform = TransformInto(*system, error);
   if (!transform) {
     report.Opened = false;
     report.Messages.push_back("No transformation from WGS 84 to " + system->Label() + ": " + error);
