@@ -542,6 +542,8 @@ struct KindChanges {
   }
 
   void Undo(Store<T>& store) {
+    // Reserved at once: a script's or an import's 100,000 records are moved out once, not again at each growth.
+    if (store.Count() > CountBefore) Appended.reserve(store.Count() - CountBefore);
     for (std::uint32_t s = CountBefore + 1; s <= store.Count(); ++s) Appended.push_back(std::move(store[s]));
     store.TruncateTo(CountBefore);
     Swap(store, true);
