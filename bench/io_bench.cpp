@@ -4,7 +4,8 @@
 //               with std::from_chars, nothing else;
 //   save floor: write the same bytes through one buffered stream.
 // Also reports the memory one point takes in the store, and the cost of a
-// progress callback on opening (BM_OpenDrawingProgress).
+// progress callback on opening (BM_OpenDrawingProgress). Open and save run
+// on the calling thread alone and with one thread per core.
 //
 //   io_bench --benchmark_counters_tabular=true
 // The drawings are generated in memory (points with names and codes, lines,
@@ -68,8 +69,12 @@ void Generate(Drawing& d, std::size_t entities) {
     } else if (kind == 1) {
       TCadLine l = d.NewLine();
       l.LayerId = lid;
-      l.X1 = x(rng); l.Y1 = y(rng); l.Z1 = z(rng);
-      l.X2 = l.X1 + r(rng); l.Y2 = l.Y1 + r(rng); l.Z2 = z(rng);
+      l.X1 = x(rng);
+      l.Y1 = y(rng);
+      l.Z1 = z(rng);
+      l.X2 = l.X1 + r(rng);
+      l.Y2 = l.Y1 + r(rng);
+      l.Z2 = z(rng);
       d.AddLine(std::move(l));
     } else if (kind == 2) {
       TCadPolygon p = d.NewPolygon();
@@ -81,12 +86,17 @@ void Generate(Drawing& d, std::size_t entities) {
     } else if (kind == 3) {
       TCadCircle c = d.NewCircle();
       c.LayerId = lid;
-      c.X = x(rng); c.Y = y(rng); c.Z = z(rng); c.Radius = r(rng);
+      c.X = x(rng);
+      c.Y = y(rng);
+      c.Z = z(rng);
+      c.Radius = r(rng);
       d.AddCircle(std::move(c));
     } else {
       TCadText t = d.NewText();
       t.LayerId = lid;
-      t.X = x(rng); t.Y = y(rng); t.Text = "Station " + std::to_string(i);
+      t.X = x(rng);
+      t.Y = y(rng);
+      t.Text = "Station " + std::to_string(i);
       t.Size = 1.5;
       d.AddText(std::move(t));
     }
@@ -122,11 +132,19 @@ std::string Slurp(const std::string& path) {
   return s;
 }
 
+// The threads a read or write may use: the second argument, 0 for one per core.
+FileThreads ThreadsOf(const benchmark::State& state) {
+  FileThreads threads;
+  threads.Threads = static_cast<unsigned>(state.range(1));
+  return threads;
+}
+
 void BM_OpenDrawing(benchmark::State& state) {
   const std::string& path = DrawingFile(static_cast<std::size_t>(state.range(0)));
+  const FileThreads threads = ThreadsOf(state);
   for (auto _ : state) {
     Drawing d;
-    DrawingReadReport r = ReadDrawing(path, d);
+    DrawingReadReport r = ReadDrawing(path, d, nullptr, nullptr, threads);
     benchmark::DoNotOptimize(r.Errors.size());
     state.PauseTiming();
     d.ClearDrawing();  // releasing the records is not part of opening
@@ -174,8 +192,9 @@ void BM_SaveDrawing(benchmark::State& state) {
   Drawing d;
   Generate(d, static_cast<std::size_t>(state.range(0)));
   const std::string path = TempPath("tavorin-bench-save.tvd");
+  const FileThreads threads = ThreadsOf(state);
   for (auto _ : state) {
-    WriteResult r = WriteDrawing(path, d);
+    WriteResult r = WriteDrawing(path, d, nullptr, threads);
     if (!r.Ok) state.SkipWithError(r.Error.c_str());
   }
 }
@@ -219,9 +238,22 @@ void BM_PointMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// threads 1: the calling thread alone; 0: one per core.
+BENCHMARK(BM_OpenDrawing)
+    ->ArgNames({"entities", "threads"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDrawing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDrawing)
+    ->ArgNames({"entities", "threads"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDrawingProgress)->Arg(1000000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

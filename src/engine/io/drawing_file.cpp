@@ -1,9 +1,19 @@
 #include "engine/io/drawing_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
@@ -16,27 +26,46 @@ namespace {
 
 constexpr int kRealDecimals = 16;
 
-void PutString(AtomicTextWriter& out, const std::string& s) {
+// A formatted piece of the file held in memory: the writer's threads format
+// blocks into these, with the same calls as into the file itself.
+class TextPiece {
+ public:
+  std::string& Buffer() { return text_; }
+  void Line(std::string_view line) {
+    text_.append(line);
+    text_.append("\r\n");
+  }
+  void EndLine() { text_.append("\r\n"); }
+
+ private:
+  std::string text_;
+};
+
+template <class Out>
+void PutString(Out& out, const std::string& s) {
   if (s.find_first_of("\r\n") == std::string::npos) out.Line(s);
   else out.Line(WithoutLineBreaks(s));
 }
-void PutInt(AtomicTextWriter& out, long long v) {
+template <class Out>
+void PutInt(Out& out, long long v) {
   AppendInt(out.Buffer(), v);
   out.EndLine();
 }
-void PutReal(AtomicTextWriter& out, double v) {
+template <class Out>
+void PutReal(Out& out, double v) {
   AppendFixed(out.Buffer(), v, kRealDecimals);
   out.EndLine();
 }
-void PutEnd(AtomicTextWriter& out, const char* tag, std::uint32_t sequence) {
+template <class Out>
+void PutEnd(Out& out, const char* tag, std::uint32_t sequence) {
   out.Buffer().append(tag);
   out.Buffer().push_back(' ');
   AppendInt(out.Buffer(), sequence);
   out.EndLine();
 }
 // The five flags with 0 in place of Selected.
-template <class T>
-void PutFlags(AtomicTextWriter& out, const T& e) {
+template <class Out, class T>
+void PutFlags(Out& out, const T& e) {
   PutInt(out, e.UseZ);
   PutInt(out, e.Deleted);
   PutInt(out, e.Visible);
@@ -44,9 +73,8 @@ void PutFlags(AtomicTextWriter& out, const T& e) {
   PutInt(out, e.Printable);
 }
 
-}  // namespace
-
-void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t sequence) {
+template <class Out>
+void PutPoint(Out& out, const TCadPoint& p, std::uint32_t sequence) {
   out.Line("@entitypoint");
   PutInt(out, p.LayerId);
   PutInt(out, p.Id);
@@ -66,7 +94,8 @@ void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t se
   PutEnd(out, "@endentitypoint", sequence);
 }
 
-void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequence) {
+template <class Out>
+void PutLine(Out& out, const TCadLine& l, std::uint32_t sequence) {
   out.Line("@entityline");
   PutInt(out, l.LayerId);
   PutInt(out, l.Id);
@@ -83,7 +112,8 @@ void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequ
   PutEnd(out, "@endentityline", sequence);
 }
 
-void WritePolygonBlock(AtomicTextWriter& out, const TCadPolygon& p, std::uint32_t sequence) {
+template <class Out>
+void PutPolygon(Out& out, const TCadPolygon& p, std::uint32_t sequence) {
   out.Line("@entitypolygon");
   PutInt(out, p.LayerId);
   PutInt(out, p.Id);
@@ -103,7 +133,8 @@ void WritePolygonBlock(AtomicTextWriter& out, const TCadPolygon& p, std::uint32_
   PutEnd(out, "@endentitypolygon", sequence);
 }
 
-void WriteCircleBlock(AtomicTextWriter& out, const TCadCircle& c, std::uint32_t sequence) {
+template <class Out>
+void PutCircle(Out& out, const TCadCircle& c, std::uint32_t sequence) {
   out.Line("@entitycircle");
   PutInt(out, c.LayerId);
   PutInt(out, c.Id);
@@ -120,7 +151,8 @@ void WriteCircleBlock(AtomicTextWriter& out, const TCadCircle& c, std::uint32_t 
   PutEnd(out, "@endentitycircle", sequence);
 }
 
-void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequence) {
+template <class Out>
+void PutText(Out& out, const TCadText& t, std::uint32_t sequence) {
   out.Line("@entitytext");
   PutInt(out, t.LayerId);
   PutInt(out, t.Id);
@@ -143,30 +175,29 @@ void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequ
   PutEnd(out, "@endentitytext", sequence);
 }
 
-namespace {
-// False when the progress callback asked to stop.
-template <class T, class F>
-bool WriteKind(AtomicTextWriter& out, const Store<T>& store, F writeBlock, ProgressTicker& ticker) {
-  std::uint32_t sequence = 1;
-  for (std::uint32_t s = 1; s <= store.Count(); ++s) {
-    if (!ticker.Step()) return false;
-    if (!IsDeleted(store[s])) writeBlock(out, store[s], sequence++);
-  }
-  return true;
+template <class Out>
+void PutBlock(Out& out, const TCadPoint& e, std::uint32_t sequence) {
+  PutPoint(out, e, sequence);
 }
-}  // namespace
+template <class Out>
+void PutBlock(Out& out, const TCadLine& e, std::uint32_t sequence) {
+  PutLine(out, e, sequence);
+}
+template <class Out>
+void PutBlock(Out& out, const TCadPolygon& e, std::uint32_t sequence) {
+  PutPolygon(out, e, sequence);
+}
+template <class Out>
+void PutBlock(Out& out, const TCadCircle& e, std::uint32_t sequence) {
+  PutCircle(out, e, sequence);
+}
+template <class Out>
+void PutBlock(Out& out, const TCadText& e, std::uint32_t sequence) {
+  PutText(out, e, sequence);
+}
 
-WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress) {
-  AtomicTextWriter out;
-  if (!out.Open(path)) return WriteResult{false, out.Error()};
-  ProgressTicker ticker(progress, d.SlotCounts().Total());
-  const auto cancelled = [&out] {
-    out.Abandon();
-    WriteResult result;
-    result.Cancelled = true;
-    return result;
-  };
-  if (!ticker.Start()) return cancelled();
+// The plan, the layers and the bookmarks: everything before the entities.
+void PutHead(AtomicTextWriter& out, const Drawing& d) {
   const TCadPlan& plan = d.CadPlan;
   out.Line("@entityplan");
   PutString(out, plan.Version);
@@ -213,11 +244,205 @@ WriteResult WriteDrawing(const std::string& path, const Drawing& d, const Progre
     PutInt(out, b.Deleted);
     PutEnd(out, "@endentitybookmark", sequence++);
   }
-  if (!WriteKind(out, d.CadPoints, WritePointBlock, ticker) || !WriteKind(out, d.CadLines, WriteLineBlock, ticker) ||
-      !WriteKind(out, d.CadPolygons, WritePolygonBlock, ticker) ||
-      !WriteKind(out, d.CadCircles, WriteCircleBlock, ticker) || !WriteKind(out, d.CadTexts, WriteTextBlock, ticker) ||
-      !ticker.Finish())
-    return cancelled();
+}
+
+// False when the progress callback asked to stop.
+template <class T>
+bool WriteKind(AtomicTextWriter& out, const Store<T>& store, ProgressTicker& ticker) {
+  std::uint32_t sequence = 1;
+  for (std::uint32_t s = 1; s <= store.Count(); ++s) {
+    if (!ticker.Step()) return false;
+    if (!IsDeleted(store[s])) PutBlock(out, store[s], sequence++);
+  }
+  return true;
+}
+
+unsigned ThreadCount(const FileThreads& threads) {
+  if (threads.Threads != 0) return threads.Threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : std::min(cores, 16u);
+}
+
+// The entities formatted by several threads: the slots of each kind are cut
+// into pieces, whose first sequence numbers come from a count of the entities
+// written before them. Pieces are formatted in any order, a few ahead of the
+// file, and handed to the file in order from the calling thread, which also
+// reports the progress. False when the progress callback asked to stop.
+class ParallelEntityWriter {
+ public:
+  ParallelEntityWriter(const Drawing& d, const FileThreads& settings, unsigned threads)
+      : d_(d), window_(2 * static_cast<std::size_t>(threads) + 2) {
+    const std::uint32_t size = std::max<std::uint32_t>(settings.WritePieceSlots, 1);
+    AddPieces(0, d.CadPoints, size);
+    AddPieces(1, d.CadLines, size);
+    AddPieces(2, d.CadPolygons, size);
+    AddPieces(3, d.CadCircles, size);
+    AddPieces(4, d.CadTexts, size);
+    texts_.resize(window_);
+    formatted_.assign(pieces_.size(), false);
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~ParallelEntityWriter() { Stop(); }
+  ParallelEntityWriter(const ParallelEntityWriter&) = delete;
+  ParallelEntityWriter& operator=(const ParallelEntityWriter&) = delete;
+
+  bool WriteAll(AtomicTextWriter& out, ProgressTicker& ticker) {
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+      AwaitFormatted(k);
+      out.Hand(texts_[k % window_]);
+      {
+        std::lock_guard lock(mutex_);
+        handed_ = k + 1;
+      }
+      changed_.notify_all();
+      for (std::uint32_t s = pieces_[k].first; s < pieces_[k].end; ++s)
+        if (!ticker.Step()) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Piece {
+    int kind = 0;
+    std::uint32_t first = 0, end = 0;  // slots [first, end)
+    std::uint32_t sequence = 0;        // of the first entity written
+  };
+
+  template <class T>
+  void AddPieces(int kind, const Store<T>& store, std::uint32_t size) {
+    std::uint32_t sequence = 1;
+    for (std::uint32_t first = 1; first <= store.Count(); first += size) {
+      const std::uint32_t end = store.Count() - first + 1 > size ? first + size : store.Count() + 1;
+      pieces_.push_back({kind, first, end, sequence});
+      for (std::uint32_t s = first; s < end; ++s)
+        if (!IsDeleted(store[s])) ++sequence;
+    }
+  }
+
+  template <class T>
+  static void FormatKind(TextPiece& out, const Store<T>& store, const Piece& p) {
+    std::uint32_t sequence = p.sequence;
+    for (std::uint32_t s = p.first; s < p.end; ++s)
+      if (!IsDeleted(store[s])) PutBlock(out, store[s], sequence++);
+  }
+
+  void Format(std::size_t k) {
+    TextPiece out;
+    out.Buffer().swap(texts_[k % window_]);
+    out.Buffer().clear();
+    const Piece& p = pieces_[k];
+    switch (p.kind) {
+      case 0: FormatKind(out, d_.CadPoints, p); break;
+      case 1: FormatKind(out, d_.CadLines, p); break;
+      case 2: FormatKind(out, d_.CadPolygons, p); break;
+      case 3: FormatKind(out, d_.CadCircles, p); break;
+      default: FormatKind(out, d_.CadTexts, p); break;
+    }
+    out.Buffer().swap(texts_[k % window_]);
+  }
+
+  // The next piece to format, when one is within the window; pieces_.size() when none.
+  std::size_t ClaimLocked() {
+    if (next_ < pieces_.size() && next_ < handed_ + window_) return next_++;
+    return pieces_.size();
+  }
+
+  void AwaitFormatted(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    while (!formatted_[k]) {
+      const std::size_t mine = ClaimLocked();
+      if (mine < pieces_.size()) {
+        lock.unlock();
+        Format(mine);
+        lock.lock();
+        MarkFormattedLocked(mine);
+        continue;
+      }
+      changed_.wait(lock);
+    }
+  }
+
+  void MarkFormattedLocked(std::size_t k) {
+    formatted_[k] = true;
+    changed_.notify_all();
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (stop_) return;
+      const std::size_t mine = ClaimLocked();
+      if (mine == pieces_.size()) {
+        if (next_ == pieces_.size()) return;
+        changed_.wait(lock);
+        continue;
+      }
+      lock.unlock();
+      Format(mine);
+      lock.lock();
+      MarkFormattedLocked(mine);
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    workers_.clear();  // joins
+  }
+
+  const Drawing& d_;
+  const std::size_t window_;
+  std::vector<Piece> pieces_;
+  // The piece k is formatted into texts_[k % window_].
+  std::vector<std::string> texts_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<bool> formatted_;
+  std::size_t next_ = 0;    // the first piece nobody formats yet
+  std::size_t handed_ = 0;  // pieces handed to the file
+  bool stop_ = false;
+  std::vector<std::jthread> workers_;
+};
+
+}  // namespace
+
+void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t sequence) { PutPoint(out, p, sequence); }
+void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequence) { PutLine(out, l, sequence); }
+void WritePolygonBlock(AtomicTextWriter& out, const TCadPolygon& p, std::uint32_t sequence) {
+  PutPolygon(out, p, sequence);
+}
+void WriteCircleBlock(AtomicTextWriter& out, const TCadCircle& c, std::uint32_t sequence) {
+  PutCircle(out, c, sequence);
+}
+void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequence) { PutText(out, t, sequence); }
+
+WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress,
+                         const FileThreads& threads) {
+  AtomicTextWriter out;
+  if (!out.Open(path)) return WriteResult{false, out.Error()};
+  ProgressTicker ticker(progress, d.SlotCounts().Total());
+  const auto cancelled = [&out] {
+    out.Abandon();
+    WriteResult result;
+    result.Cancelled = true;
+    return result;
+  };
+  if (!ticker.Start()) return cancelled();
+  PutHead(out, d);
+  const unsigned threadCount = ThreadCount(threads);
+  bool written = false;
+  if (threadCount > 1 && d.SlotCounts().Total() >= threads.WriteParallelFrom) {
+    ParallelEntityWriter writer(d, threads, threadCount);
+    written = writer.WriteAll(out, ticker);
+  } else {
+    written = WriteKind(out, d.CadPoints, ticker) && WriteKind(out, d.CadLines, ticker) &&
+              WriteKind(out, d.CadPolygons, ticker) && WriteKind(out, d.CadCircles, ticker) &&
+              WriteKind(out, d.CadTexts, ticker);
+  }
+  if (!written || !ticker.Finish()) return cancelled();
   if (!out.Commit()) return WriteResult{false, out.Error()};
   return WriteResult{true, {}};
 }
@@ -226,13 +451,41 @@ WriteResult WriteDrawing(const std::string& path, const Drawing& d, const Progre
 
 namespace {
 
+// The numbered errors as the report shows them.
+class ErrorText {
+ public:
+  explicit ErrorText(std::string& text) : text_(text) {}
+  void Add(int error, std::uint64_t line) {
+    text_ += " error ";
+    AppendInt(text_, error);
+    text_ += " in line ";
+    AppendInt(text_, static_cast<long long>(line));
+    text_ += "\r\n";
+  }
+
+ private:
+  std::string& text_;
+};
+
+// The errors of a piece read on its own, with line numbers counted from the
+// piece's first line: they get the lines before the piece when it is taken.
+struct ErrorList {
+  std::vector<std::pair<int, std::uint64_t>> items;
+  void Add(int error, std::uint64_t line) { items.emplace_back(error, line); }
+  void AppendTo(std::string& text, std::uint64_t linesBefore) const {
+    ErrorText out(text);
+    for (const auto& [error, line] : items) out.Add(error, linesBefore + line);
+  }
+};
+
 // Reads one block field by field, recording numbered errors. When the file
 // ends inside a block, the block is incomplete: the entity is dropped and
 // reading stops (an early end would otherwise turn every remaining field of
 // a huge declared vertex count into an error).
+template <class In, class Errors>
 class FieldReader {
  public:
-  FieldReader(LineReader& in, std::string& errors) : in_(in), errors_(errors) {}
+  FieldReader(In& in, Errors& errors) : in_(in), errors_(errors) {}
 
   bool Ended() const { return ended_; }
   bool Drop() const { return drop_; }
@@ -243,7 +496,8 @@ class FieldReader {
   std::optional<std::string_view> Line(int error) {
     std::string_view line;
     if (ended_ || !in_.Next(line)) {
-      // A reading stopped through the progress callback is no fault of the file.
+      // A reading stopped through the progress callback (or a piece of the
+      // file that ends here) is no fault of the file.
       if (!ended_ && !in_.Cancelled()) Record(error, in_.LineNumber() + 1);
       ended_ = true;
       drop_ = true;
@@ -279,9 +533,8 @@ class FieldReader {
   }
   template <class T>
   void Signed(T& target, int error, bool drops = false) {
-    Number(error, drops, ParseSignedInt, [&](long long v) {
-      target = static_cast<T>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-    });
+    Number(error, drops, ParseSignedInt,
+           [&](long long v) { target = static_cast<T>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); });
   }
   template <class T>
   void Unsigned(T& target, int error, bool drops = false) {
@@ -298,17 +551,12 @@ class FieldReader {
   void Flag(std::uint8_t& target, int error) { Unsigned(target, error); }
 
   void Record(int error, std::uint64_t line) {
-    if (error <= 0) return;
-    errors_ += " error ";
-    AppendInt(errors_, error);
-    errors_ += " in line ";
-    AppendInt(errors_, static_cast<long long>(line));
-    errors_ += "\r\n";
+    if (error > 0) errors_.Add(error, line);
   }
 
  private:
-  LineReader& in_;
-  std::string& errors_;
+  In& in_;
+  Errors& errors_;
   bool ended_ = false;
   bool drop_ = false;
 };
@@ -317,8 +565,8 @@ bool IsTag(std::string_view line, std::string_view lower, std::string_view upper
   return line == lower || line == upper;
 }
 
-template <class T>
-void FlagBlock(FieldReader& f, T& e, int first) {
+template <class F, class T>
+void FlagBlock(F& f, T& e, int first) {
   f.Flag(e.UseZ, first);
   f.Flag(e.Deleted, first + 1);
   f.Flag(e.Visible, first + 2);
@@ -326,17 +574,20 @@ void FlagBlock(FieldReader& f, T& e, int first) {
   f.Flag(e.Printable, first + 4);
 }
 
-void ReadLayer(FieldReader& f, Drawing& d) {
+template <class F>
+std::optional<TCadLayer> ParseLayer(F& f) {
   TCadLayer layer;
   f.Signed(layer.Id, 101);
   f.String(layer.Name, 102);
   f.String(layer.Description, 0);
   FlagBlock(f, layer, 103);
   f.Skip();
-  if (!f.Ended()) d.AddLayerKeepingId(std::move(layer));
+  if (f.Ended()) return std::nullopt;
+  return layer;
 }
 
-void ReadBookmark(FieldReader& f, Drawing& d) {
+template <class F>
+std::optional<TCadBookmark> ParseBookmark(F& f) {
   TCadBookmark b;
   std::int32_t id = 0;
   f.Signed(id, 201);
@@ -347,13 +598,12 @@ void ReadBookmark(FieldReader& f, Drawing& d) {
   f.Real(b.ViewReserved, 206);
   f.Unsigned(b.Deleted, 207);
   f.Skip();
-  if (!f.Drop()) {
-    if (std::uint32_t slot = d.AddBookmark(b.Name, b.ViewScale, b.ViewOriginX, b.ViewOriginY, b.ViewReserved))
-      d.CadBookmarks[slot].Deleted = b.Deleted;
-  }
+  if (f.Drop()) return std::nullopt;
+  return b;
 }
 
-std::optional<TCadPoint> ParsePoint(FieldReader& f) {
+template <class F>
+std::optional<TCadPoint> ParsePoint(F& f) {
   TCadPoint p;
   std::uint32_t id = 0;
   f.Signed(p.LayerId, 301);
@@ -377,7 +627,8 @@ std::optional<TCadPoint> ParsePoint(FieldReader& f) {
   return p;
 }
 
-std::optional<TCadLine> ParseLine(FieldReader& f) {
+template <class F>
+std::optional<TCadLine> ParseLine(F& f) {
   TCadLine l;
   std::uint32_t id = 0;
   f.Signed(l.LayerId, 401);
@@ -398,7 +649,8 @@ std::optional<TCadLine> ParseLine(FieldReader& f) {
   return l;
 }
 
-std::optional<TCadPolygon> ParsePolygon(FieldReader& f, Color defaultFill) {
+template <class F>
+std::optional<TCadPolygon> ParsePolygon(F& f, Color defaultFill) {
   TCadPolygon p;
   p.FillColor = defaultFill;
   std::uint32_t id = 0, vertexCount = 0;
@@ -430,7 +682,8 @@ std::optional<TCadPolygon> ParsePolygon(FieldReader& f, Color defaultFill) {
   return p;
 }
 
-std::optional<TCadCircle> ParseCircle(FieldReader& f, Color defaultFill) {
+template <class F>
+std::optional<TCadCircle> ParseCircle(F& f, Color defaultFill) {
   TCadCircle c;
   c.FillColor = defaultFill;
   std::uint32_t id = 0;
@@ -451,7 +704,8 @@ std::optional<TCadCircle> ParseCircle(FieldReader& f, Color defaultFill) {
   return c;
 }
 
-std::optional<TCadText> ParseText(FieldReader& f, Color defaultFill) {
+template <class F>
+std::optional<TCadText> ParseText(F& f, Color defaultFill) {
   TCadText t;
   t.FillColor = defaultFill;
   std::uint32_t id = 0;
@@ -478,38 +732,68 @@ std::optional<TCadText> ParseText(FieldReader& f, Color defaultFill) {
   return t;
 }
 
-void AddRecord(Drawing& d, TCadPoint&& e) { d.AddPoint(std::move(e)); }
-void AddRecord(Drawing& d, TCadLine&& e) { d.AddLine(std::move(e)); }
-void AddRecord(Drawing& d, TCadPolygon&& e) { d.AddPolygon(std::move(e)); }
-void AddRecord(Drawing& d, TCadCircle&& e) { d.AddCircle(std::move(e)); }
+// Where the blocks read go when one thread reads the whole file: straight into the drawing.
+struct DrawingSink {
+  Drawing& d;
+  const CanvasMapping* m;
 
-template <class T>
-void AddWithCache(Drawing& d, std::optional<T> e, const CanvasMapping* m) {
-  if (!e) return;
-  if (m) FillCanvasCache(*e, *m);
-  AddRecord(d, std::move(*e));
+  void Layer(TCadLayer&& layer) { d.AddLayerKeepingId(std::move(layer)); }
+  void Bookmark(TCadBookmark&& b) {
+    if (std::uint32_t slot =
+            d.AddBookmark(std::move(b.Name), b.ViewScale, b.ViewOriginX, b.ViewOriginY, b.ViewReserved))
+      d.CadBookmarks[slot].Deleted = b.Deleted;
+  }
+  void Entity(TCadPoint&& e) { d.AddPoint(Cached(std::move(e))); }
+  void Entity(TCadLine&& e) { d.AddLine(Cached(std::move(e))); }
+  void Entity(TCadPolygon&& e) { d.AddPolygon(Cached(std::move(e))); }
+  void Entity(TCadCircle&& e) { d.AddCircle(Cached(std::move(e))); }
+  void Entity(TCadText&& e) { d.AddText(std::move(e)); }
+
+  template <class T>
+  T&& Cached(T&& e) {
+    if (m) FillCanvasCache(e, *m);
+    return std::move(e);
+  }
+};
+
+// Reads the block whose tag line is `line` into the sink; any other line is passed over.
+template <class F, class Sink>
+void ReadBlock(std::string_view line, F& f, Sink& sink, Color defaultFill) {
+  f.StartBlock();
+  const auto take = [&sink](auto e) {
+    if (e) sink.Entity(std::move(*e));
+  };
+  if (IsTag(line, "@entitylayer", "@ENTITYLAYER")) {
+    if (auto layer = ParseLayer(f)) sink.Layer(std::move(*layer));
+  } else if (IsTag(line, "@entitybookmark", "@ENTITYBOOKMARK")) {
+    if (auto b = ParseBookmark(f)) sink.Bookmark(std::move(*b));
+  } else if (IsTag(line, "@entitypoint", "@ENTITYPOINT")) {
+    take(ParsePoint(f));
+  } else if (IsTag(line, "@entityline", "@ENTITYLINE")) {
+    take(ParseLine(f));
+  } else if (IsTag(line, "@entitypolygon", "@ENTITYPOLYGON")) {
+    take(ParsePolygon(f, defaultFill));
+  } else if (IsTag(line, "@entitycircle", "@ENTITYCIRCLE")) {
+    take(ParseCircle(f, defaultFill));
+  } else if (IsTag(line, "@entitytext", "@ENTITYTEXT")) {
+    take(ParseText(f, defaultFill));
+  }
 }
 
-DrawingReadReport ReadFrom(LineReader& in, Drawing& d, const CanvasMapping* m) {
-  DrawingReadReport report;
-  report.Opened = true;
-  FieldReader f(in, report.Errors);
-  TCadPlan& plan = d.CadPlan;
-  // A drawing starts with its plan tag (after a byte-order mark some editors
-  // add). Anything else (an empty file, a photo, a DXF) is not a drawing: it
-  // is refused, so the drawing on screen is kept and never saved over it.
-  std::string_view first;
-  const bool any = in.Next(first);
-  if (any && first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
-  if (!any || !IsTag(first, "@entityplan", "@ENTITYPLAN")) {
-    report.Opened = false;
-    report.OpenError = "not a drawing file, its first line is not @entityplan";
-    d.EnsureLayer();
-    return report;
-  }
+// The first line: false when it is not the plan tag (after a byte-order mark some editors add).
+bool IsPlanTag(std::string_view first) {
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  return IsTag(first, "@entityplan", "@ENTITYPLAN");
+}
+constexpr const char* kNotADrawing = "not a drawing file, its first line is not @entityplan";
+
+// The plan block after its tag. False when the reading ends there: the file
+// ended, or its version is not one this reader knows.
+template <class F>
+bool ReadPlan(F& f, TCadPlan& plan, DrawingReadReport& report, std::int32_t& layerCount) {
   f.String(plan.Version, 0);
   report.Version = plan.Version;
-  if (f.Ended() || plan.Version != kDrawingVersion) return report;
+  if (f.Ended() || plan.Version != kDrawingVersion) return false;
 
   f.String(plan.ProjectName, 0);
   f.String(plan.ProjectDate, 0);
@@ -532,35 +816,693 @@ DrawingReadReport ReadFrom(LineReader& in, Drawing& d, const CanvasMapping* m) {
   // Precisions beyond 16 decimals carry no information a double holds.
   plan.CoordinatePrecision = std::min<std::uint8_t>(plan.CoordinatePrecision, 16);
   plan.AnglePrecision = std::min<std::uint8_t>(plan.AnglePrecision, 16);
-  std::int32_t layerCount = 0;
   f.Signed(layerCount, 8);
   f.Skip();
+  return true;
+}
 
-  std::string_view line;
-  while (!f.Ended() && in.Next(line)) {
-    f.StartBlock();
-    if (IsTag(line, "@entitylayer", "@ENTITYLAYER")) ReadLayer(f, d);
-    else if (IsTag(line, "@entitybookmark", "@ENTITYBOOKMARK")) ReadBookmark(f, d);
-    else if (IsTag(line, "@entitypoint", "@ENTITYPOINT")) AddWithCache(d, ParsePoint(f), m);
-    else if (IsTag(line, "@entityline", "@ENTITYLINE")) AddWithCache(d, ParseLine(f), m);
-    else if (IsTag(line, "@entitypolygon", "@ENTITYPOLYGON")) AddWithCache(d, ParsePolygon(f, d.DefaultFillColor), m);
-    else if (IsTag(line, "@entitycircle", "@ENTITYCIRCLE")) AddWithCache(d, ParseCircle(f, d.DefaultFillColor), m);
-    else if (IsTag(line, "@entitytext", "@ENTITYTEXT")) {
-      if (auto t = ParseText(f, d.DefaultFillColor)) d.AddText(std::move(*t));
-    }
+DrawingReadReport ReadFrom(LineReader& in, Drawing& d, const CanvasMapping* m) {
+  DrawingReadReport report;
+  report.Opened = true;
+  ErrorText errors(report.Errors);
+  FieldReader f(in, errors);
+  // A drawing starts with its plan tag. Anything else (an empty file, a
+  // photo, a DXF) is not a drawing: it is refused, so the drawing on screen
+  // is kept and never saved over it.
+  std::string_view first;
+  if (!in.Next(first) || !IsPlanTag(first)) {
+    report.Opened = false;
+    report.OpenError = kNotADrawing;
+    d.EnsureLayer();
+    return report;
   }
+  std::int32_t layerCount = 0;
+  if (!ReadPlan(f, d.CadPlan, report, layerCount)) return report;
+
+  DrawingSink sink{d, m};
+  std::string_view line;
+  while (!f.Ended() && in.Next(line)) ReadBlock(line, f, sink, d.DefaultFillColor);
   d.CurrentLayer = 0;
   d.EnsureLayer();
   report.Cancelled = in.Cancelled();
   return report;
 }
 
+// ---- Reading in pieces on several threads ----
+//
+// The main thread reads the file in pieces of a few megabytes, each cut
+// after a line end, where possible just before a block's tag line that
+// follows an end tag. Every piece is read on its own, by any thread, as if a
+// block began at its start, into a batch of records and errors. The main
+// thread takes the batches in file order into the drawing; a batch is taken
+// only when the reading before it ended exactly at its start. When a block
+// runs past the end of its piece (a damaged count, a tag line inside a
+// text), the main thread reads on from that block through the following
+// pieces itself, as the single thread would, until a piece boundary falls
+// between two blocks again. So every line is read in the same state as by
+// one thread alone, and the drawing and the errors come out the same.
+
+// Bytes of a file or of a text in memory, in order.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to n bytes; 0 at the end of the bytes or on a read error (Failed()).
+  virtual std::size_t Read(char* to, std::size_t n) = 0;
+  virtual bool Failed() const = 0;
+  virtual std::uint64_t Size() const = 0;
+};
+
+class FileBytes final : public ByteSource {
+ public:
+  FileBytes(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+  std::size_t Read(char* to, std::size_t n) override { return std::fread(to, 1, n, file_); }
+  bool Failed() const override { return std::ferror(file_) != 0; }
+  std::uint64_t Size() const override { return size_; }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;
+};
+
+class TextBytes final : public ByteSource {
+ public:
+  explicit TextBytes(std::string_view text) : text_(text) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    const std::size_t got = std::min(n, text_.size() - at_);
+    std::memcpy(to, text_.data() + at_, got);
+    at_ += got;
+    return got;
+  }
+  bool Failed() const override { return false; }
+  std::uint64_t Size() const override { return text_.size(); }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The bytes of a piece: grows without clearing what it adds, so reading a
+// piece costs the copy from the file alone.
+class PieceText {
+ public:
+  const char* data() const { return data_.get(); }
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  operator std::string_view() const { return std::string_view(data_.get(), size_); }
+  // Room for n bytes, keeping the first size() of them.
+  void Reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    std::unique_ptr<char[]> bigger(new char[n]);
+    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = n;
+  }
+  // Within the room reserved; the bytes added are those written there.
+  void Resize(std::size_t n) { size_ = n; }
+  void Assign(std::string_view text) {
+    size_ = 0;
+    Reserve(text.size());
+    if (!text.empty()) std::memcpy(data_.get(), text.data(), text.size());
+    size_ = text.size();
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+// A place in the file: a piece and a byte offset in it.
+struct PiecePosition {
+  std::uint64_t piece = 0;
+  std::size_t offset = 0;
+};
+
+// What reading a run of blocks gave, the line numbers of its errors counted from its first line.
+struct Batch {
+  std::vector<TCadLayer> layers;
+  std::vector<TCadBookmark> bookmarks;
+  std::vector<TCadPoint> points;
+  std::vector<TCadLine> lines;
+  std::vector<TCadPolygon> polygons;
+  std::vector<TCadCircle> circles;
+  std::vector<TCadText> texts;
+  ErrorList errors;
+  std::uint64_t lineCount = 0;  // lines read
+  // The text ran out inside a block: the batch ends before that block, at `stop`.
+  bool ranOver = false;
+  PiecePosition stop;
+  // The file ended inside a block: nothing follows.
+  bool ended = false;
+
+  void Clear() {
+    layers.clear();
+    bookmarks.clear();
+    points.clear();
+    lines.clear();
+    polygons.clear();
+    circles.clear();
+    texts.clear();
+    errors.items.clear();
+    lineCount = 0;
+    ranOver = false;
+    stop = {};
+    ended = false;
+  }
+};
+
+struct BatchSink {
+  Batch& b;
+  const CanvasMapping* m;
+
+  void Layer(TCadLayer&& layer) { b.layers.push_back(std::move(layer)); }
+  void Bookmark(TCadBookmark&& bookmark) { b.bookmarks.push_back(std::move(bookmark)); }
+  void Entity(TCadPoint&& e) { b.points.push_back(Cached(std::move(e))); }
+  void Entity(TCadLine&& e) { b.lines.push_back(Cached(std::move(e))); }
+  void Entity(TCadPolygon&& e) { b.polygons.push_back(Cached(std::move(e))); }
+  void Entity(TCadCircle&& e) { b.circles.push_back(Cached(std::move(e))); }
+  void Entity(TCadText&& e) { b.texts.push_back(std::move(e)); }
+
+  template <class T>
+  T&& Cached(T&& e) {
+    if (m) FillCanvasCache(e, *m);
+    return std::move(e);
+  }
+};
+
+// Appends as the drawing's counting appends do (the Id is the slot; no
+// hover, no delete generation), moving each record once.
+template <class T>
+void AppendAll(Store<T>& store, std::vector<T>& records) {
+  for (T& record : records) {
+    if (store.Full()) return;
+    record.Id = store.NextSlot();
+    record.Hover = 0;
+    record.DeleteGeneration = 0;
+    store.AppendMoved(record);
+  }
+}
+
+// Takes a batch into the drawing, in file order, as the single thread adds its records.
+void TakeBatch(Batch& b, Drawing& d, std::string& errors, std::uint64_t linesBefore) {
+  DrawingSink sink{d, nullptr};
+  for (TCadLayer& e : b.layers) sink.Layer(std::move(e));
+  for (TCadBookmark& e : b.bookmarks) sink.Bookmark(std::move(e));
+  AppendAll(d.CadPoints, b.points);
+  AppendAll(d.CadLines, b.lines);
+  AppendAll(d.CadPolygons, b.polygons);
+  AppendAll(d.CadCircles, b.circles);
+  AppendAll(d.CadTexts, b.texts);
+  b.errors.AppendTo(errors, linesBefore);
+}
+
+class PieceReader;
+
+// The lines of a piece, with the line rules of LineReader (CR LF, LF or a
+// lone CR; a last line without an end). A worker's lines end with its piece;
+// the main thread's go on into the following pieces.
+class PieceLines {
+ public:
+  // A worker's lines: those of one piece (`text`, number `index`) from `offset` on.
+  PieceLines(PieceReader& pieces, std::uint64_t index, std::string_view text, bool last, std::size_t offset)
+      : pieces_(pieces), continues_(false), piece_(index), limit_(index) {
+    begin_ = text.data();
+    p_ = begin_ + offset;
+    end_ = begin_ + text.size();
+    last_ = last;
+  }
+  // The main thread's lines: from `at` on through the following pieces. A
+  // run of blocks read from them ends between two blocks past the end of the
+  // piece it began in.
+  PieceLines(PieceReader& pieces, PiecePosition at) : pieces_(pieces), continues_(true), limit_(at.piece) {
+    Enter(at.piece, at.offset);
+  }
+
+  bool Next(std::string_view& line) {
+    const char* b = p_;
+    for (const char* q = b; q < end_; ++q) {
+      const char c = *q;
+      if (static_cast<unsigned char>(c) > '\r') continue;
+      if (c == '\n') return Hand(line, b, q, q + 1);
+      if (c == '\r') return Hand(line, b, q, q + 1 < end_ && q[1] == '\n' ? q + 2 : q + 1);
+    }
+    // A last line without a line end (pieces other than the last end with one).
+    if (b < end_) return Hand(line, b, end_, end_);
+    return NextPiece(line);
+  }
+  std::uint64_t LineNumber() const { return lines_; }
+  // The text ended inside a block before the end of the file (a worker's
+  // piece), or the progress callback asked to stop (the main thread).
+  bool Cancelled() const { return cancelled_; }
+  // Between two blocks: the run of blocks ends here.
+  bool AtLimit() const { return piece_ > limit_ || (piece_ == limit_ && p_ == end_); }
+  PiecePosition Where() const;
+
+ private:
+  bool Hand(std::string_view& line, const char* b, const char* end, const char* next) {
+    line = std::string_view(b, static_cast<std::size_t>(end - b));
+    p_ = next;
+    ++lines_;
+    return true;
+  }
+  bool NextPiece(std::string_view& line);
+  void Enter(std::uint64_t piece, std::size_t offset);
+
+  PieceReader& pieces_;
+  const bool continues_;
+  std::uint64_t piece_ = 0, limit_ = 0;
+  const char* begin_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  bool last_ = false;
+  std::uint64_t lines_ = 0;
+  bool cancelled_ = false;
+};
+
+// Reads blocks into `b` until a block ends at the limit, the file ends, or
+// the text runs out inside a block (the batch then ends before that block).
+void ReadRun(PieceLines& in, Batch& b, Color defaultFill, const CanvasMapping* m) {
+  FieldReader f(in, b.errors);
+  BatchSink sink{b, m};
+  std::string_view line;
+  while (!f.Ended() && !in.AtLimit()) {
+    const PiecePosition at = in.Where();
+    const std::uint64_t linesBefore = in.LineNumber();
+    const std::size_t errorsBefore = b.errors.items.size();
+    if (!in.Next(line)) break;
+    ReadBlock(line, f, sink, defaultFill);
+    if (in.Cancelled()) {
+      // Nothing of the cut block was taken but its errors.
+      b.errors.items.resize(errorsBefore);
+      b.ranOver = true;
+      b.stop = at;
+      b.lineCount = linesBefore;
+      return;
+    }
+  }
+  b.ended = f.Ended();
+  b.lineCount = in.LineNumber();
+}
+
+// The pieces of the file and the threads that read them.
+class PieceReader {
+ public:
+  struct Piece {
+    enum State { Waiting, Ready, Reading, Done, Passed };
+    std::uint64_t index = 0;
+    PieceText text;
+    std::uint64_t fileBegin = 0;  // bytes of the file before the piece
+    bool last = false;            // the file ends with this piece
+    std::size_t start = 0;        // where the worker's reading begins
+    State state = Waiting;
+    Batch batch;
+  };
+
+  PieceReader(ByteSource& source, std::size_t pieceBytes, const ProgressCallback* progress)
+      : source_(source), pieceBytes_(std::max<std::size_t>(pieceBytes, 16)), progress_(progress) {}
+  ~PieceReader() { StopWorkers(); }
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+
+  // The file could not be read to its end, or holds a line too long for a piece:
+  // the reading goes back to the single thread.
+  bool Failed() const { return failed_; }
+
+  // The piece, read from the file when it was not yet; nullptr past the end
+  // of the file or on failure. Main thread only.
+  Piece* Get(std::uint64_t index) {
+    while (!failed_ && (live_.empty() || live_.back()->index < index) && !(eof_ && carry_.empty()))
+      if (!ReadPiece()) return nullptr;
+    if (live_.empty() || index < live_.front()->index || index > live_.back()->index) return nullptr;
+    return live_[index - live_.front()->index].get();
+  }
+
+  // Reads ahead, so that the workers have pieces to read.
+  bool FillWindow() {
+    while (!failed_ && live_.size() < window_ && !(eof_ && carry_.empty()))
+      if (!ReadPiece()) break;
+    return !failed_;
+  }
+
+  // Starts the workers: pieces from `from` on are read by any thread, the
+  // first of them from its offset; the pieces before it are the plan's.
+  void StartWorkers(unsigned workers, PiecePosition from, Color defaultFill, const CanvasMapping* m) {
+    defaultFill_ = defaultFill;
+    mapping_ = m;
+    window_ = 4 * (static_cast<std::size_t>(workers) + 1);
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& p : live_) {
+        if (p->index < from.piece) p->state = Piece::Passed;
+        else p->state = Piece::Ready;
+        if (p->index == from.piece) p->start = from.offset;
+      }
+      started_ = true;
+    }
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  void StopWorkers() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    workers_.clear();  // joins
+  }
+
+  // The worker's batch of the piece, once read; nullptr when the piece is not
+  // to be read on its own from its start (the main thread then reads it).
+  Batch* AwaitBatch(Piece& piece) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (piece.state == Piece::Done) return &piece.batch;
+      if (piece.state == Piece::Passed) return nullptr;
+      if (piece.state == Piece::Ready) {
+        Claim(lock, piece);
+        continue;
+      }
+      // A worker reads it: read another piece meanwhile, or wait.
+      if (Piece* other = ReadyLocked()) {
+        Claim(lock, *other);
+        continue;
+      }
+      changed_.wait(lock);
+    }
+  }
+
+  // The piece is read by the main thread from another place than its start.
+  void Pass(Piece& piece) {
+    std::lock_guard lock(mutex_);
+    if (piece.state == Piece::Ready || piece.state == Piece::Waiting) piece.state = Piece::Passed;
+  }
+
+  // Releases the pieces before `index` for reuse.
+  void DropBefore(std::uint64_t index) {
+    std::unique_lock lock(mutex_);
+    while (!live_.empty() && live_.front()->index < index) {
+      Piece& p = *live_.front();
+      // A worker may still read a piece passed over: its text stays until it is done.
+      changed_.wait(lock, [&p] { return p.state != Piece::Reading; });
+      p.batch.Clear();
+      spare_.push_back(std::move(live_.front()));
+      live_.pop_front();
+    }
+  }
+
+  // Bytes of the file up to a position, for the progress.
+  std::uint64_t BytesBefore(PiecePosition at) {
+    for (const auto& p : live_)
+      if (p->index == at.piece) return p->fileBegin + at.offset;
+    return cut_;
+  }
+
+  // Calls the progress callback (main thread only); false when it asks to stop.
+  // Calls come every few pieces: the window's callback handles its events on each.
+  bool Report(std::uint64_t done) {
+    if (!progress_ || (done != 0 && done < nextReport_)) return true;
+    nextReport_ = done + 4 * pieceBytes_;
+    const std::uint64_t total = std::max<std::uint64_t>(source_.Size(), cut_ + carry_.size());
+    return (*progress_)(std::min(done, total), total);
+  }
+  bool ReportEnd() {
+    if (!progress_) return true;
+    const std::uint64_t total = std::max<std::uint64_t>(source_.Size(), cut_);
+    return (*progress_)(total, total);
+  }
+
+ private:
+  friend class PieceLines;
+
+  // A line longer than this leaves the reading to the single thread, which
+  // has its own limit.
+  static constexpr std::size_t kLongestLine = std::size_t{64} << 20;
+
+  // Where to end a piece of `text`: after the last line end before a line that
+  // starts a block and follows an end tag, else after the last line end;
+  // std::string::npos when there is no line end.
+  static std::size_t FindCut(std::string_view text) {
+    const char* b = text.data();
+    std::size_t searched = text.size();
+    std::size_t lastLineEnd = std::string::npos;
+    // A block is at most a few kilobytes but for long polygons: look back a
+    // megabyte at most, then cut after any line end.
+    const std::size_t stopAt = text.size() > (std::size_t{1} << 20) ? text.size() - (std::size_t{1} << 20) : 0;
+    while (searched > stopAt) {
+      const void* found = ::memrchr(b, '\n', searched);
+      if (!found) break;
+      const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - b);
+      if (lastLineEnd == std::string::npos) lastLineEnd = lf + 1;
+      const std::string_view next(b + lf + 1, text.size() - lf - 1);
+      if (next.starts_with("@entity") || next.starts_with("@ENTITY")) {
+        const void* before = lf > 0 ? ::memrchr(b, '\n', lf) : nullptr;
+        const std::size_t lineStart = before ? static_cast<std::size_t>(static_cast<const char*>(before) - b) + 1 : 0;
+        const std::string_view previous(b + lineStart, lf - lineStart);
+        if (previous.starts_with("@end") || previous.starts_with("@END")) return lf + 1;
+      }
+      searched = lf;
+    }
+    if (lastLineEnd != std::string::npos) return lastLineEnd;
+    const void* any = std::memchr(b, '\n', text.size());
+    return any ? static_cast<std::size_t>(static_cast<const char*>(any) - b) + 1 : std::string::npos;
+  }
+
+  bool ReadPiece() {
+    std::unique_ptr<Piece> piece;
+    if (!spare_.empty()) {
+      piece = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      piece = std::make_unique<Piece>();
+    }
+    PieceText& text = piece->text;
+    text.Assign(carry_);
+    carry_.clear();
+    std::size_t target = std::max(pieceBytes_, text.size() + 4096);
+    std::size_t cut = std::string::npos;
+    for (;;) {
+      text.Reserve(target);
+      while (!eof_ && text.size() < target) {
+        const std::size_t old = text.size();
+        const std::size_t got = source_.Read(text.data() + old, target - old);
+        text.Resize(old + got);
+        if (got == 0) {
+          eof_ = true;
+          if (source_.Failed()) failed_ = true;
+        }
+      }
+      if (failed_) return false;
+      if (eof_) {
+        cut = text.size();
+        break;
+      }
+      cut = FindCut(text);
+      if (cut != std::string::npos) break;
+      if (text.size() >= kLongestLine) {
+        failed_ = true;
+        return false;
+      }
+      target = text.size() * 2;
+    }
+    carry_.assign(std::string_view(text).substr(cut));
+    text.Resize(cut);
+    piece->index = nextIndex_++;
+    piece->fileBegin = cut_;
+    cut_ += text.size();
+    piece->last = eof_ && carry_.empty();
+    piece->start = 0;
+    piece->batch.Clear();
+    {
+      std::lock_guard lock(mutex_);
+      piece->state = started_ ? Piece::Ready : Piece::Waiting;
+      live_.push_back(std::move(piece));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  Piece* ReadyLocked() {
+    for (auto& p : live_)
+      if (p->state == Piece::Ready) return p.get();
+    return nullptr;
+  }
+
+  // Reads the piece on this thread; the lock is released meanwhile.
+  void Claim(std::unique_lock<std::mutex>& lock, Piece& piece) {
+    piece.state = Piece::Reading;
+    lock.unlock();
+    PieceLines in(*this, piece.index, piece.text, piece.last, piece.start);
+    ReadRun(in, piece.batch, defaultFill_, mapping_);
+    lock.lock();
+    piece.state = Piece::Done;
+    changed_.notify_all();
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      if (Piece* p = ReadyLocked()) Claim(lock, *p);
+      else changed_.wait(lock);
+    }
+  }
+
+  ByteSource& source_;
+  const std::size_t pieceBytes_;
+  const ProgressCallback* progress_;
+  std::size_t window_ = 4;
+  std::string carry_;  // read but not yet in a piece
+  bool eof_ = false;
+  bool failed_ = false;
+  std::uint64_t cut_ = 0;  // bytes of the file in pieces so far
+  std::uint64_t nextReport_ = 0;
+  std::uint64_t nextIndex_ = 0;
+  Color defaultFill_ = 0;
+  const CanvasMapping* mapping_ = nullptr;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Piece>> live_;
+  std::vector<std::unique_ptr<Piece>> spare_;
+  bool started_ = false;
+  bool stop_ = false;
+  std::vector<std::jthread> workers_;
+};
+
+void PieceLines::Enter(std::uint64_t piece, std::size_t offset) {
+  PieceReader::Piece* p = pieces_.Get(piece);
+  piece_ = piece;
+  if (!p) {
+    begin_ = p_ = end_ = nullptr;
+    last_ = true;
+    return;
+  }
+  begin_ = p->text.data();
+  p_ = begin_ + offset;
+  end_ = begin_ + p->text.size();
+  last_ = p->last;
+}
+
+PiecePosition PieceLines::Where() const {
+  if (p_ == end_) return PiecePosition{piece_ + 1, 0};
+  return PiecePosition{piece_, static_cast<std::size_t>(p_ - begin_)};
+}
+
+bool PieceLines::NextPiece(std::string_view& line) {
+  for (;;) {
+    if (last_ || cancelled_) return false;
+    if (!continues_) {
+      // The block goes on in the next piece: the main thread reads it.
+      cancelled_ = true;
+      return false;
+    }
+    if (!pieces_.Report(pieces_.BytesBefore(PiecePosition{piece_ + 1, 0}))) {
+      cancelled_ = true;
+      return false;
+    }
+    Enter(piece_ + 1, 0);
+    if (pieces_.Failed()) {
+      cancelled_ = true;
+      return false;
+    }
+    if (p_ != end_) return Next(line);
+  }
+}
+
+// Reads the file in pieces on `threads` threads. Nothing when the reading
+// went back to the single thread (a read error, a line longer than any real
+// drawing holds); the drawing is then as it was given.
+std::optional<DrawingReadReport> ReadInPieces(ByteSource& source, Drawing& d, const CanvasMapping* m,
+                                              const ProgressCallback* progress, const FileThreads& settings,
+                                              unsigned threads) {
+  const DrawingMark mark = d.Mark();
+  PieceReader pieces(source, settings.ReadPieceBytes, progress);
+  DrawingReadReport report;
+  report.Opened = true;
+  const auto cancelled = [&] {
+    pieces.StopWorkers();
+    d.RollBack(mark);
+    DrawingReadReport stopped;
+    stopped.Opened = true;
+    stopped.Cancelled = true;
+    return stopped;
+  };
+  const auto fallBack = [&]() -> std::optional<DrawingReadReport> {
+    pieces.StopWorkers();
+    d.RollBack(mark);
+    return std::nullopt;
+  };
+
+  if (!pieces.Report(0)) return cancelled();
+  PieceLines head(pieces, PiecePosition{0, 0});
+  std::string_view first;
+  const bool any = head.Next(first);
+  if (pieces.Failed()) return fallBack();
+  if (head.Cancelled()) return cancelled();
+  if (!any || !IsPlanTag(first)) {
+    report.Opened = false;
+    report.OpenError = kNotADrawing;
+    d.EnsureLayer();
+    pieces.ReportEnd();  // as a read that stops early says it is done; the answer changes nothing
+    return report;
+  }
+  ErrorList planErrors;
+  FieldReader plan(head, planErrors);
+  std::int32_t layerCount = 0;
+  const bool goesOn = ReadPlan(plan, d.CadPlan, report, layerCount);
+  if (pieces.Failed()) return fallBack();
+  if (head.Cancelled()) return cancelled();
+  planErrors.AppendTo(report.Errors, 0);
+  if (!goesOn) {
+    pieces.ReportEnd();
+    return report;
+  }
+
+  PiecePosition at = head.Where();
+  std::uint64_t linesBefore = head.LineNumber();
+  pieces.StartWorkers(threads - 1, at, d.DefaultFillColor, m);
+  Batch own;
+  for (;;) {
+    if (!pieces.FillWindow()) return fallBack();
+    PieceReader::Piece* piece = pieces.Get(at.piece);
+    if (pieces.Failed()) return fallBack();
+    if (!piece) break;  // the end of the file
+    Batch* b = at.offset == piece->start ? pieces.AwaitBatch(*piece) : nullptr;
+    if (b) {
+      at = b->ranOver ? b->stop : PiecePosition{at.piece + 1, 0};
+    } else {
+      // The reading before this piece did not end at its start: go on from where it ended.
+      pieces.Pass(*piece);
+      own.Clear();
+      PieceLines in(pieces, at);
+      ReadRun(in, own, d.DefaultFillColor, m);
+      if (pieces.Failed()) return fallBack();
+      if (in.Cancelled()) return cancelled();
+      b = &own;
+      at = in.Where();
+    }
+    TakeBatch(*b, d, report.Errors, linesBefore);
+    linesBefore += b->lineCount;
+    if (b->ended) break;
+    pieces.DropBefore(at.piece);
+    if (!pieces.Report(pieces.BytesBefore(at))) return cancelled();
+  }
+  pieces.StopWorkers();
+  d.CurrentLayer = 0;
+  d.EnsureLayer();
+  if (!pieces.ReportEnd()) return cancelled();
+  return report;
+}
+
+bool ReadsInPieces(std::uint64_t size, const FileThreads& threads) {
+  return ThreadCount(threads) > 1 && size >= threads.ReadParallelFrom && size > 0;
+}
+
 }  // namespace
 
 struct EntityBlockReader::Impl {
-  Impl(LineReader& in) : fields(in, errors) {}
+  Impl(LineReader& in) : errorText(errors), fields(in, errorText) {}
   std::string errors;
-  FieldReader fields;
+  ErrorText errorText;
+  FieldReader<LineReader, ErrorText> fields;
 };
 
 EntityBlockReader::EntityBlockReader(LineReader& in) : impl_(std::make_unique<Impl>(in)) {}
@@ -589,7 +1531,23 @@ std::optional<TCadText> EntityBlockReader::Text(Color defaultFill) {
 }
 
 DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping,
-                              const ProgressCallback* progress) {
+                              const ProgressCallback* progress, const FileThreads& threads) {
+  // A small file (the most common case by far) costs one stat call here.
+  struct stat info {};
+  if (ThreadCount(threads) > 1 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      ReadsInPieces(static_cast<std::uint64_t>(info.st_size), threads)) {
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      FileBytes bytes(file, static_cast<std::uint64_t>(info.st_size));
+      const ProgressCallback* watching = progress != nullptr && *progress ? progress : nullptr;
+      std::optional<DrawingReadReport> report =
+          ReadInPieces(bytes, drawing, mapping, watching, threads, ThreadCount(threads));
+      std::fclose(file);
+      if (report) {
+        if (!report->Opened) report->OpenError = path + " : " + report->OpenError;
+        return *report;
+      }
+    }
+  }
   LineReader in;
   if (!in.Open(path)) {
     DrawingReadReport report;
@@ -636,7 +1594,12 @@ bool LooksLikeDrawingFile(const std::string& path) {
   return true;
 }
 
-DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping) {
+DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping,
+                                  const FileThreads& threads) {
+  if (ReadsInPieces(text.size(), threads)) {
+    TextBytes bytes(text);
+    if (auto report = ReadInPieces(bytes, drawing, mapping, nullptr, threads, ThreadCount(threads))) return *report;
+  }
   LineReader in;
   in.OpenText(std::move(text));
   return ReadFrom(in, drawing, mapping);

@@ -2,6 +2,8 @@
 // The drawing file (".tvd"): a line-per-value image of the drawing, written
 // by WriteDrawing and read back by ReadDrawing with its numbered error report.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,17 +19,38 @@ class LineReader;
 
 inline constexpr const char* kDrawingVersion = "0.3";
 
+// How a read or a write of a drawing file shares its work among threads. A
+// large file is cut into pieces at block boundaries, which the threads read
+// (or format) side by side; the pieces are then taken in file order, so the
+// drawing, its error report and the file written are exactly those of the
+// calling thread working alone. Small files and drawings stay on the calling
+// thread: starting threads would cost more than they save.
+struct FileThreads {
+  // 0: one thread per core; 1: the calling thread alone.
+  unsigned Threads = 0;
+  // Bytes of the file in one piece of a read.
+  std::size_t ReadPieceBytes = std::size_t{256} << 10;
+  // Files smaller than this are read by the calling thread alone.
+  std::size_t ReadParallelFrom = std::size_t{4} << 20;
+  // Entity slots formatted as one piece of a write.
+  std::uint32_t WritePieceSlots = 2048;
+  // Drawings with fewer entity slots are written by the calling thread alone.
+  std::uint32_t WriteParallelFrom = 32768;
+};
+
 struct WriteResult {
   bool Ok = false;
-  std::string Error;  // names the file and the system's reason when Ok is false and not Cancelled
+  std::string Error;       // names the file and the system's reason when Ok is false and not Cancelled
   bool Cancelled = false;  // the progress callback stopped the write (Ok is false, Error empty)
 };
 
 // Writes every layer, bookmark and entity that is not deleted. The file is
 // written beside the target and renamed over it, so a failed or cancelled
 // save leaves the previous file as it was. The progress counts the entity
-// slots gone through out of all of them.
-WriteResult WriteDrawing(const std::string& path, const Drawing& drawing, const ProgressCallback* progress = nullptr);
+// slots gone through out of all of them; the callback is only ever called
+// from the calling thread.
+WriteResult WriteDrawing(const std::string& path, const Drawing& drawing, const ProgressCallback* progress = nullptr,
+                         const FileThreads& threads = {});
 
 struct DrawingReadReport {
   bool Opened = false;
@@ -36,7 +59,9 @@ struct DrawingReadReport {
   std::string Errors;
   bool VersionKnown() const { return Version == kDrawingVersion; }
   std::string Version;
-  // The progress callback stopped the reading: the drawing holds only part of the file.
+  // The progress callback stopped the reading. Read by the calling thread
+  // alone, the drawing holds the part of the file read so far; read in
+  // pieces by several threads, it is left exactly as it was given.
   bool Cancelled = false;
 };
 
@@ -44,10 +69,12 @@ struct DrawingReadReport {
 // With a mapping, the canvas caches of points, lines, circles and polygons are
 // filled as they are created; text geometry is left to the view. A drawing
 // read without any layer gets its first layer.
-// The progress counts bytes of the file.
+// The progress counts bytes of the file; the callback is only ever called
+// from the calling thread.
 DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const CanvasMapping* mapping = nullptr,
-                              const ProgressCallback* progress = nullptr);
-DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping = nullptr);
+                              const ProgressCallback* progress = nullptr, const FileThreads& threads = {});
+DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping = nullptr,
+                                  const FileThreads& threads = {});
 
 // True when the file starts as our drawing files do: the plan tag on the
 // first line (CR LF or LF, after a UTF-8 byte order mark if any) and a version

@@ -237,7 +237,8 @@ bool AtomicTextWriter::Open(const std::string& path) {
   failed_ = false;
   writeErrno_ = 0;
   stop_ = false;
-  hasBlock_ = false;
+  queue_.clear();
+  writing_ = false;
   buffer_.clear();
   buffer_.reserve(kFlushSize + 4096);
   writer_ = std::thread(&AtomicTextWriter::WriterLoop, this);
@@ -247,22 +248,41 @@ bool AtomicTextWriter::Open(const std::string& path) {
 void AtomicTextWriter::WriterLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return hasBlock_ || stop_; });
-    if (!hasBlock_) return;
+    changed_.wait(lock, [this] { return !queue_.empty() || stop_; });
+    if (queue_.empty()) return;
+    std::string block = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
     lock.unlock();
-    const bool ok = std::fwrite(inFlight_.data(), 1, inFlight_.size(), file_) == inFlight_.size();
+    const bool ok = std::fwrite(block.data(), 1, block.size(), file_) == block.size();
     const int error = ok ? 0 : errno;
     lock.lock();
     if (!ok && writeErrno_ == 0) writeErrno_ = error ? error : EIO;
-    inFlight_.clear();
-    hasBlock_ = false;
+    writing_ = false;
+    block.clear();
+    if (spare_.size() <= kQueued) spare_.push_back(std::move(block));
     changed_.notify_all();
   }
 }
 
 void AtomicTextWriter::WaitForWriter() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !hasBlock_; });
+  changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+void AtomicTextWriter::Queue(std::string& block) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+  queue_.push_back(std::move(block));
+  if (!spare_.empty()) {
+    block = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    block = std::string();
+  }
+  changed_.notify_all();
+  lock.unlock();
+  block.clear();
 }
 
 void AtomicTextWriter::Flush() {
@@ -270,25 +290,28 @@ void AtomicTextWriter::Flush() {
     buffer_.clear();
     return;
   }
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !hasBlock_; });
-  inFlight_.swap(buffer_);
-  hasBlock_ = true;
-  changed_.notify_all();
-  lock.unlock();
-  buffer_.clear();
+  Queue(buffer_);
   if (buffer_.capacity() < kFlushSize) buffer_.reserve(kFlushSize + 4096);
+}
+
+void AtomicTextWriter::Hand(std::string& text) {
+  Flush();
+  if (!file_) {
+    text.clear();
+    return;
+  }
+  Queue(text);
 }
 
 bool AtomicTextWriter::Commit() {
   if (!file_) return false;
   Flush();
+  WaitForWriter();
   {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !hasBlock_; });
+    std::lock_guard lock(mutex_);
     stop_ = true;
-    changed_.notify_all();
   }
+  changed_.notify_all();
   writer_.join();
   if (writeErrno_ != 0) {
     failed_ = true;
@@ -317,8 +340,10 @@ bool AtomicTextWriter::Commit() {
 void AtomicTextWriter::Abandon() {
   if (writer_.joinable()) {
     {
+      // What is queued is dropped with the file; the block being written ends first.
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !hasBlock_; });
+      queue_.clear();
+      changed_.wait(lock, [this] { return !writing_; });
       stop_ = true;
       changed_.notify_all();
     }

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <cstdio>
@@ -40,7 +41,9 @@ class LineReader {
   // false the reader ends there as at the end of the file and Cancelled()
   // becomes true. nullptr (or an empty callback) reports nothing. The callback
   // must outlive the reading.
-  void SetProgress(const ProgressCallback* progress) { progress_ = progress != nullptr && *progress ? progress : nullptr; }
+  void SetProgress(const ProgressCallback* progress) {
+    progress_ = progress != nullptr && *progress ? progress : nullptr;
+  }
   bool Cancelled() const { return cancelled_; }
   // For a reader that stops before the end of the file (a format's end
   // record): reports the whole file as read, unless that was already said or
@@ -133,6 +136,10 @@ class AtomicTextWriter {
     buffer_.append("\r\n");
     if (buffer_.size() >= kFlushSize) Flush();
   }
+  // Hands a whole formatted piece to the background writer after what was
+  // appended before, without copying it; `text` comes back empty (with the
+  // capacity of an earlier piece, for the next one).
+  void Hand(std::string& text);
   // Writes what is left, closes and renames over the target. False (with
   // Error() naming the file and the system's reason) on any failure; the
   // target is then untouched and the temporary file removed.
@@ -146,7 +153,6 @@ class AtomicTextWriter {
   // Hands the filled buffer to the background writer and goes on with an
   // empty one, so formatting the next block overlaps writing this one.
   void Flush();
-  void WaitForWriter();
   void WriterLoop();
 
   std::FILE* file_ = nullptr;
@@ -155,12 +161,20 @@ class AtomicTextWriter {
   std::string error_;
   bool failed_ = false;
 
-  // The background writer: one block in flight at a time.
+  // Queues a block for the background writer, waiting while the queue is full.
+  void Queue(std::string& block);
+  // Waits until every queued block is written.
+  void WaitForWriter();
+
+  // The background writer: a few blocks queued at most, so that the
+  // formatting runs ahead of the disk by a bounded amount.
+  static constexpr std::size_t kQueued = 4;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string inFlight_;
-  bool hasBlock_ = false;
+  std::deque<std::string> queue_;
+  std::vector<std::string> spare_;  // written blocks, their memory kept for the next ones
+  bool writing_ = false;
   bool stop_ = false;
   int writeErrno_ = 0;
 };

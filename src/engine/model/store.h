@@ -87,7 +87,11 @@ class Store {
   void MarkChanged() { ++version_; }
 
   // Puts the record at NextSlot; returns the slot, or 0 when the store is full.
-  std::uint32_t Append(T record) {
+  std::uint32_t Append(T record) { return AppendMoved(record); }
+
+  // Append for records taken from a batch: moves `record` into NextSlot
+  // without an intermediate copy; 0 when the store is full.
+  std::uint32_t AppendMoved(T& record) {
     if (count_ >= capacity_) return 0;
     const std::uint32_t index = count_;
     const unsigned k = SegmentOf(index);
@@ -166,7 +170,7 @@ class Store {
 
   static T* AllocateSegment(unsigned k) {
     const std::size_t bytes = SegmentBytes(k);
-    if (bytes < 2 * kHugePage) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
+    if (bytes < 2 * kHugePage) return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
     void* p = std::aligned_alloc(kHugePage, bytes);
     if (p == nullptr) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -175,10 +179,8 @@ class Store {
     return static_cast<T*>(p);
   }
   static void FreeSegment(T* p, unsigned k) {
-    if (SegmentBytes(k) < 2 * kHugePage)
-      ::operator delete(static_cast<void*>(p), std::align_val_t{alignof(T)});
-    else
-      std::free(p);
+    if (SegmentBytes(k) < 2 * kHugePage) ::operator delete (static_cast<void*>(p), std::align_val_t{alignof(T)});
+    else std::free(p);
   }
 
   T& At(std::uint32_t index) {
