@@ -29,8 +29,7 @@
 #include "engine/session/edit/modify.h"
 #include "engine/session/script_command.h"
 #include "engine/session/session.h"
-#include "null_canvas.h"
-#include "null_ui.h"
+#include "canvas_session.h"
 
 namespace tavorin {
 namespace {
@@ -50,15 +49,9 @@ std::string Folder() {
   return folder;
 }
 
-struct Scene {
-  bench::NullUi ui;
-  bench::NullCanvas canvas{kWidth, kHeight};
-  Session session{ui, Folder()};
-
+struct Scene : bench::CanvasSession {
   // mixed: a fifth of each kind; otherwise points. Every entity is selected.
-  Scene(std::uint32_t entities, bool mixed) {
-    session.AttachCanvas(&canvas);
-    session.FormResize(kWidth, kHeight);
+  Scene(std::uint32_t entities, bool mixed) : CanvasSession(kWidth, kHeight, Folder()) {
     session.settings.ConfirmDelete = false;
     session.settings.ShowNotification = false;
     Drawing& d = session.drawing;

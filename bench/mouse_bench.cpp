@@ -19,8 +19,7 @@
 #include <memory>
 #include <random>
 
-#include "null_canvas.h"
-#include "null_ui.h"
+#include "canvas_session.h"
 #include "engine/session/session.h"
 
 namespace tavorin {
@@ -29,14 +28,8 @@ namespace {
 constexpr std::int32_t kWidth = 1600, kHeight = 1000;
 constexpr std::int32_t kMouseX = 800, kMouseY = 500;
 
-struct Scene {
-  bench::NullUi ui;
-  bench::NullCanvas canvas{kWidth, kHeight};
-  Session session{ui, "/tmp"};
-
-  explicit Scene(std::size_t entities) {
-    session.AttachCanvas(&canvas);
-    session.FormResize(kWidth, kHeight);
+struct Scene : bench::CanvasSession {
+  explicit Scene(std::size_t entities) : CanvasSession(kWidth, kHeight, "/tmp") {
     Drawing& d = session.drawing;
     d.ClearDrawing();
     d.AddFirstLayer();
@@ -110,7 +103,8 @@ Scene& SceneOf(std::size_t n) {
 void Report(benchmark::State& state, std::size_t n) {
   state.counters["entities"] = static_cast<double>(n);
   state.counters["ns/entity"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(n),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -119,9 +113,8 @@ void BM_Floor(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t sum = 0;
     d.CadPoints.ForEach([&](const TCadPoint& p) { sum += p.CanvasX + p.CanvasY; });
-    d.CadLines.ForEach([&](const TCadLine& l) {
-      sum += l.CanvasX1 + l.CanvasY1 + l.CanvasX2 + l.CanvasY2 + l.CanvasXM + l.CanvasYM;
-    });
+    d.CadLines.ForEach(
+        [&](const TCadLine& l) { sum += l.CanvasX1 + l.CanvasY1 + l.CanvasX2 + l.CanvasY2 + l.CanvasXM + l.CanvasYM; });
     d.CadPolygons.ForEach([&](const TCadPolygon& p) {
       for (const CanvasPoint& k : p.CanvasPoints) sum += k.X + k.Y;
     });

@@ -28,8 +28,7 @@
 #include <sys/stat.h>
 
 #include "memory_figures.h"
-#include "null_canvas.h"
-#include "null_ui.h"
+#include "canvas_session.h"
 #include "engine/exchange/format_table.h"
 #include "engine/io/drawing_file.h"
 #include "engine/session/session.h"
@@ -224,14 +223,8 @@ void BM_FirstPicture(benchmark::State& state) {
 }
 
 // A session showing the drawing at zoom extended, with its hit-test grid filed.
-struct Scene {
-  bench::NullUi ui;
-  bench::NullCanvas canvas{kWidth, kHeight};
-  Session session{ui, "/tmp"};
-
-  explicit Scene(std::size_t n) {
-    session.AttachCanvas(&canvas);
-    session.FormResize(kWidth, kHeight);
+struct Scene : bench::CanvasSession {
+  explicit Scene(std::size_t n) : CanvasSession(kWidth, kHeight, "/tmp") {
     (void)ReadDrawing(DrawingFileOf(n), session.drawing);
     session.ZoomExtended();
     session.RedrawDrawing(true);
