@@ -4,7 +4,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/model/numbers.h"
 
@@ -14,12 +17,15 @@ namespace {
 TEST(Numbers, FixedNotationNeverUsesExponentOrLocale) {
   // A comma locale must not leak into files or the screen.
   std::setlocale(LC_ALL, "de_DE.UTF-8");
-  struct Case { double value; int decimals; const char* text; };
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
   const Case cases[] = {
-      {1.5, 16, "1.5000000000000000"},       {-2, 16, "-2.0000000000000000"},
-      {0.0000001, 16, "0.0000001000000000"}, {263000, 16, "263000.0000000000000000"},
-      {12.3456, 3, "12.346"},                {12.3456, 0, "12"},
-      {1e20, 2, "100000000000000000000.00"}, {-0.0004, 3, "0.000"},
+      {1.5, 16, "1.5000000000000000"},         {-2, 16, "-2.0000000000000000"}, {0.0000001, 16, "0.0000001000000000"},
+      {263000, 16, "263000.0000000000000000"}, {12.3456, 3, "12.346"},          {12.3456, 0, "12"},
+      {1e20, 2, "100000000000000000000.00"},   {-0.0004, 3, "0.000"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
   std::setlocale(LC_ALL, "C");
@@ -62,6 +68,35 @@ TEST(Numbers, FixedTextIsTheCorrectlyRoundedExpansion) {
     std::string expected(buffer, end);
     if (expected[0] == '-' && expected.find_first_not_of("0.", 1) == std::string::npos) expected.erase(0, 1);
     ASSERT_EQ(FormatFixed(v, d), expected) << v << " with " << d;
+  }
+}
+
+TEST(Numbers, DigitCountBoundariesFormatAsTheStandardLibrary) {
+  // Whole parts and integers either side of every power of ten, where the
+  // number of digits written changes, against std::to_chars.
+  const auto standardFixed = [](double v, int d) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
+    std::string text(buffer, end);
+    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+    return text;
+  };
+  const auto standardInt = [](long long v) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+  };
+  std::vector<long long> integers = {0, LLONG_MIN, LLONG_MAX, LLONG_MIN + 1};
+  for (long long p = 1; p <= 1000000000000000000LL; p *= 10)
+    for (long long v : {p - 1, p, p + 1}) integers.insert(integers.end(), {v, -v});
+  for (long long v : integers) {
+    std::string text;
+    AppendInt(text, v);
+    EXPECT_EQ(text, standardInt(v));
+    for (double fraction : {0.0, 0.5, 0.25, 0.999755859375, 0.123456789}) {
+      const double real = static_cast<double>(v) + (v < 0 ? -fraction : fraction);
+      for (int d : {0, 1, 3, 8, 9, 16, 17, 18})
+        ASSERT_EQ(FormatFixed(real, d), standardFixed(real, d)) << v << " + " << fraction << " with " << d;
+    }
   }
 }
 
@@ -132,13 +167,29 @@ TEST(Numbers, RealsReadAsTheGeneralParseReadsThem) {
     expectSame(text);
   }
   // Halfway cases, the edges of the exact range, subnormals and the largest values.
-  for (const char* edge :
-       {"9007199254740993", "9007199254740992", "9007199254740991", "18014398509481985", "1e22", "1e23",
-        "9007199254740993e22", "0.1", "0.30000000000000004", "2.2250738585072011e-308", "4.9e-324",
-        "2.4703282292062328e-324", "1.7976931348623157e308", "1.7976931348623158e308",
-        "123456789012345678901234567890", "0.000000000000000000000000000001", "7.2057594037927933e16",
-        "00000000000000000000000000000012.5", "1.00000000000000000000000000000001", "0", "-0", "-0.000",
-        "+00012345678.900000000000000"})
+  for (const char* edge : {"9007199254740993",
+                           "9007199254740992",
+                           "9007199254740991",
+                           "18014398509481985",
+                           "1e22",
+                           "1e23",
+                           "9007199254740993e22",
+                           "0.1",
+                           "0.30000000000000004",
+                           "2.2250738585072011e-308",
+                           "4.9e-324",
+                           "2.4703282292062328e-324",
+                           "1.7976931348623157e308",
+                           "1.7976931348623158e308",
+                           "123456789012345678901234567890",
+                           "0.000000000000000000000000000001",
+                           "7.2057594037927933e16",
+                           "00000000000000000000000000000012.5",
+                           "1.00000000000000000000000000000001",
+                           "0",
+                           "-0",
+                           "-0.000",
+                           "+00012345678.900000000000000"})
     expectSame(edge);
 }
 

@@ -35,6 +35,33 @@ constexpr std::uint64_t kPow10U[] = {1ull,
                                      100000000000000000ull,
                                      1000000000000000000ull};
 
+// Eight decimal digits of n < 10^8, leading zeros included, written at `p`
+// with a few multiplications on the lanes of one 64-bit word: the halves of
+// four digits, then their pairs, then single digits (each quotient is exact
+// for the lane's range).
+inline void PutEightDigits(char* p, std::uint32_t n) {
+  const std::uint64_t high = n / 10000u;
+  std::uint64_t v = high | (static_cast<std::uint64_t>(n - high * 10000u) << 32);
+  const std::uint64_t hundreds = ((v * 10486u) >> 20) & 0x0000007F0000007Full;
+  v = hundreds | ((v - hundreds * 100u) << 16);
+  const std::uint64_t tens = ((v * 103u) >> 10) & 0x000F000F000F000Full;
+  v = tens | ((v - tens * 10u) << 8);
+  v |= 0x3030303030303030ull;
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}
+
+// The decimal digits of n without leading zeros (one "0" for 0); the end.
+inline char* PutWhole(char* p, std::uint64_t n) {
+  if (n >= 100000000u) return std::to_chars(p, p + 24, n).ptr;
+  int digits = 1;
+  while (digits < 8 && n >= kPow10U[digits]) ++digits;
+  char eight[8];
+  PutEightDigits(eight, static_cast<std::uint32_t>(n));
+  std::memcpy(p, eight + 8 - digits, 8);  // the buffer has room for all eight
+  return p + digits;
+}
+
 // The correctly rounded fixed-point text of `value` (ties to even), as
 // std::to_chars would write it, for the common case of up to 18 decimals and
 // values below 2^63, with integer arithmetic only: the whole part is exact,
@@ -65,32 +92,28 @@ bool AppendFixedExact(std::string& out, double value, int decimals) {
       ++whole;
     }
   }
-  char text[48];
+  char text[56];
   char* p = text;
   if (value < 0 && (whole != 0 || q != 0)) *p++ = '-';
-  p = std::to_chars(p, text + 24, whole).ptr;
+  p = PutWhole(p, whole);
   if (decimals > 0) {
     *p++ = '.';
-    // Two digits at a time from 32-bit halves of eight digits each.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[24];  // three halves of eight digits at most
-    char* end = digits + sizeof digits;
-    char* d = end;
-    for (int half = 0; half < 3 && d > end - decimals; ++half) {
-      std::uint32_t part = static_cast<std::uint32_t>(q % 100000000u);
-      q /= 100000000u;
-      for (int i = 0; i < 4; ++i) {
-        const std::uint32_t two = part % 100u;
-        part /= 100u;
-        d -= 2;
-        d[0] = kPairs[2 * two];
-        d[1] = kPairs[2 * two + 1];
-      }
+    if (decimals == 16) {
+      // The drawing file's reals: two runs of eight digits.
+      const std::uint64_t high = q / 100000000u;
+      PutEightDigits(p, static_cast<std::uint32_t>(high));
+      PutEightDigits(p + 8, static_cast<std::uint32_t>(q - high * 100000000u));
+    } else {
+      // Three runs of eight digits hold any q below 10^18; the last `decimals` are the fraction.
+      char digits[24];
+      const std::uint64_t high = q / 10000000000000000u;
+      const std::uint64_t rest = q - high * 10000000000000000u;
+      const std::uint64_t middle = rest / 100000000u;
+      PutEightDigits(digits, static_cast<std::uint32_t>(high));
+      PutEightDigits(digits + 8, static_cast<std::uint32_t>(middle));
+      PutEightDigits(digits + 16, static_cast<std::uint32_t>(rest - middle * 100000000u));
+      std::memcpy(p, digits + 24 - decimals, static_cast<std::size_t>(decimals));
     }
-    std::memcpy(p, end - decimals, static_cast<std::size_t>(decimals));
     p += decimals;
   }
   out.append(text, p);
@@ -104,8 +127,8 @@ void AppendFixed(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
   if (AppendFixedExact(out, value, decimals)) return;
   std::array<char, 1100> buffer;
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                                 decimals);
+  auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) {
     out += "0";
     return;
@@ -124,18 +147,22 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 void AppendInt(std::string& out, long long value) {
-  std::array<char, 24> buffer;
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  (void)ec;
-  out.append(buffer.data(), end);
+  char text[32];
+  char* p = text;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    magnitude = std::uint64_t{0} - magnitude;
+  }
+  p = PutWhole(p, magnitude);
+  out.append(text, p);
 }
 
 std::string FormatGeneral(double value) {
   if (!std::isfinite(value)) return "0";
   if (value == 0.0) return "0";
   std::array<char, 64> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                 std::chars_format::general, 15);
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 15);
   if (ec != std::errc()) return "0";
   return std::string(buffer.data(), end);
 }
@@ -217,10 +244,10 @@ std::optional<double> ParseReal(std::string_view text) {
   bool negative = false;
   if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   std::uint64_t mantissa = 0;
-  int kept = 0;       // digits in mantissa, inner zeros included
-  int length = 0;     // digits from the first significant one on
-  int fraction = 0;   // digits after the dot
-  int zeros = 0;      // zeros after the last kept digit, not yet in mantissa
+  int kept = 0;      // digits in mantissa, inner zeros included
+  int length = 0;    // digits from the first significant one on
+  int fraction = 0;  // digits after the dot
+  int zeros = 0;     // zeros after the last kept digit, not yet in mantissa
   bool anyDigit = false, dot = false, truncated = false;
   for (; i < n; ++i) {
     const char c = text[i];
