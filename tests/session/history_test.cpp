@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -608,6 +609,93 @@ TEST_F(HistoryTest, UndoGivesBackNegativeZeroes) {
   session.MIRedoClick();
   D().CadPoints.ForEachDisplay([](const TCadPoint& p) { EXPECT_FALSE(std::signbit(p.Z)); });
 }
+
+// The bits of every coordinate a move changes: polygons' vertices, texts'
+// positions and boxes.
+std::vector<std::uint64_t> MovedBits(Drawing& d) {
+  std::vector<std::uint64_t> bits;
+  auto take = [&bits](double v) { bits.push_back(std::bit_cast<std::uint64_t>(v)); };
+  d.CadPolygons.ForEachDisplay([&](const TCadPolygon& p) {
+    bits.push_back(p.VertexCount);
+    for (std::uint32_t i = 0; i < p.VertexCount; ++i) {
+      take(p.VertexX[i]);
+      take(p.VertexY[i]);
+      take(p.VertexZ[i]);
+    }
+  });
+  d.CadTexts.ForEachDisplay([&](const TCadText& t) {
+    take(t.X);
+    take(t.Y);
+    take(t.Z);
+    for (const double c : t.Corners) take(c);
+  });
+  return bits;
+}
+
+// A move keeps the vertices of the polygons it moves end to end whatever
+// their number, and the texts' positions with their boxes. On polygons of 2
+// to 9 vertices (a few Z of -0, some runs of equal Z and some differing) and
+// measured texts, selected sparsely, in runs and all, Undo and Redo give
+// back every coordinate bit for bit and the file the same bytes.
+struct MoveCase {
+  const char* Name;
+  std::function<bool(std::uint32_t index)> Selected;
+};
+
+class MixedMoves : public HistoryTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MixedMoves, UndoAndRedoGiveBackEveryVertexAndTextBox) {
+  for (std::uint32_t i = 0; i < 150; ++i) {
+    std::vector<std::pair<double, double>> vertices;
+    for (std::uint32_t k = 0; k < 2 + i % 8; ++k) vertices.emplace_back(10.0 * i + 1.5 * k, 3.0 * k - 0.1 * i);
+    TCadPolygon& p = AddPolygon(vertices, i % 3 == 0, false);
+    if (i % 4 == 1) p.VertexZ[p.VertexCount - 1] = -0.0;
+    if (i >= 100) p.VertexZ[0] = 0.25 * i;
+  }
+  for (std::uint32_t i = 0; i < 150; ++i) {
+    TCadText& t = AddText(7.5 * i, 60 + 0.5 * i, false);
+    t.Text = "L" + std::to_string(i);
+    if (i % 6 == 2) t.Z = -0.0;
+  }
+  Redraw();  // measures the texts' boxes
+  session.history.Clear();
+  const std::string before = Saved();
+  const MoveCase& c = GetParam();
+  std::uint32_t index = 0;
+  D().CadPolygons.ForEachDisplay([&](TCadPolygon& p) {
+    if (c.Selected(index++)) Select(p);
+  });
+  index = 0;
+  D().CadTexts.ForEachDisplay([&](TCadText& t) {
+    if (c.Selected(index++)) Select(t);
+  });
+  const std::vector<std::uint64_t> bitsBefore = MovedBits(D());
+  session.MoveSelectionDone(0, 0, 0, 12.375, -3.5);
+  ASSERT_TRUE(session.history.CanUndo());
+  const std::vector<std::uint64_t> bitsAfter = MovedBits(D());
+  ASSERT_NE(bitsAfter, bitsBefore);
+  const std::string after = Saved();
+  // The history alone, without the redraw that would measure the boxes again.
+  ASSERT_TRUE(session.history.Undo(D()));
+  EXPECT_EQ(MovedBits(D()), bitsBefore);
+  ASSERT_TRUE(session.history.Redo(D()));
+  EXPECT_EQ(MovedBits(D()), bitsAfter);
+  ASSERT_TRUE(session.history.Undo(D()));
+  EXPECT_EQ(MovedBits(D()), bitsBefore);
+  EXPECT_EQ(Saved(), before);
+  session.MIRedoClick();
+  EXPECT_EQ(Saved(), after);
+  session.MIUndoClick();
+  EXPECT_EQ(Saved(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, MixedMoves,
+    ::testing::Values(MoveCase{"All", [](std::uint32_t) { return true; }},
+                      MoveCase{"EveryEleventh", [](std::uint32_t i) { return i % 11 == 4; }},
+                      MoveCase{"ARunAndAFew", [](std::uint32_t i) { return (i >= 30 && i < 120) || i % 37 == 0; }},
+                      MoveCase{"OneAtTheEnd", [](std::uint32_t i) { return i == 149; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // What a step of a select-all keeps: a bit per slot, and only the values
 // that differ among the entities of the fields the edit changes.

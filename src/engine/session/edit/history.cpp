@@ -128,19 +128,32 @@ class SlotSet {
   std::uint32_t Size() const { return count_; }
   std::size_t Bytes() const { return DeepBytes(words_) + DeepBytes(list_); }
 
-  // f(slot, n) for the n-th slot of the set, in slot order.
+  // f(slots, m, n) for the slots of the set in batches of at most 64, in
+  // slot order: slots[0..m) are the n-th to the (n+m-1)-th of the set. A
+  // batch is one bitmap word, or 64 entries of the list.
   template <class F>
-  void ForEach(F&& f) const {
+  void ForEachBatch(F&& f) const {
     std::size_t n = 0;
-    for (const std::uint32_t slot : list_) f(slot, n++);
+    for (std::size_t i = 0; i < list_.size(); i += 64) {
+      const std::size_t m = std::min<std::size_t>(64, list_.size() - i);
+      f(list_.data() + i, m, n);
+      n += m;
+    }
+    std::uint32_t slots[64];
     for (std::size_t w = 0; w < words_.size(); ++w) {
       const std::uint32_t slot = base_ + static_cast<std::uint32_t>(w * 64);
-      std::uint64_t bits = words_[w];
-      if (bits == ~std::uint64_t{0}) {
-        for (std::uint32_t b = 0; b < 64; ++b) f(slot + b, n++);
-        continue;
+      std::size_t m = 0;
+      const std::uint64_t word = words_[w];
+      if (word == ~std::uint64_t{0}) {
+        for (std::uint32_t b = 0; b < 64; ++b) slots[b] = slot + b;
+        m = 64;
+      } else {
+        for (std::uint64_t bits = word; bits != 0; bits &= bits - 1)
+          slots[m++] = slot + static_cast<std::uint32_t>(std::countr_zero(bits));
       }
-      for (; bits != 0; bits &= bits - 1) f(slot + static_cast<std::uint32_t>(std::countr_zero(bits)), n++);
+      if (m == 0) continue;
+      f(static_cast<const std::uint32_t*>(slots), m, n);
+      n += m;
     }
   }
 
@@ -192,17 +205,28 @@ class Column {
     }
   }
 
-  // Exchanges the n-th value with the record's field; the values taken from
-  // the records go to `next` while this column holds one value for all.
-  void Exchange(std::size_t n, void* field, Column& next, std::size_t count) {
+  // Exchanges the values n..n+m-1 with the fields field(0)..field(m-1) of
+  // the records; the values taken from the records go to `next` while this
+  // column holds one value for all. One column at a time over a batch of
+  // records: the branch on the column's form is taken once per batch.
+  template <class Field>
+  void Exchange(std::size_t n, std::size_t m, Field field, Column& next, std::size_t count) {
     unsigned char now[N];
-    std::memcpy(now, field, N);
     if (data_ != nullptr) {
-      std::memcpy(field, data_ + n * N, N);
-      std::memcpy(data_ + n * N, now, N);
-    } else {
-      std::memcpy(field, value_, N);
-      next.Put(n, now, true, count - n);
+      unsigned char* kept = data_ + n * N;
+      for (std::size_t b = 0; b < m; ++b, kept += N) {
+        void* f = field(b);
+        std::memcpy(now, f, N);
+        std::memcpy(f, kept, N);
+        std::memcpy(kept, now, N);
+      }
+      return;
+    }
+    for (std::size_t b = 0; b < m; ++b) {
+      void* f = field(b);
+      std::memcpy(now, f, N);
+      std::memcpy(f, value_, N);
+      next.Put(n + b, now, true, count - n - b);
     }
   }
   void EndExchange(Column& next) {
@@ -230,9 +254,28 @@ class Column {
 
 // ---------------------------------------------------------------- fields
 
-// The fields an aspect keeps of each kind, as member pointers.
+// The fields an aspect keeps of each kind, as member pointers, or as
+// elements of an array member where each element is a column of its own.
 template <auto... Members>
 struct Fields {};
+
+template <class T, std::size_t N>
+struct Element {
+  double (T::*Array)[N];
+  std::size_t Index;
+};
+
+// The field of record e that Member names.
+template <class E, class M>
+auto* FieldOf(E& e, M member) {
+  if constexpr (std::is_member_object_pointer_v<M>) return &(e.*member);
+  else return &(e.*(member.Array))[member.Index];
+}
+
+// A text's box corners: ten columns, each kept as one value while it agrees
+// (the box of texts never measured is all zeros).
+template <std::size_t K>
+constexpr Element<TCadText, 10> kCorner{&TCadText::Corners, K};
 
 template <class T>
 constexpr auto FlagFields() {
@@ -280,8 +323,10 @@ struct KindFields<TCadCircle> {
 template <>
 struct KindFields<TCadText> {
   using T = TCadText;
-  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, &T::Corners>;
-  using Position = Fields<&T::X, &T::Y, &T::Z, &T::Corners>;
+  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, kCorner<0>, kCorner<1>, kCorner<2>, kCorner<3>,
+                          kCorner<4>, kCorner<5>, kCorner<6>, kCorner<7>, kCorner<8>, kCorner<9>>;
+  using Position = Fields<&T::X, &T::Y, &T::Z, kCorner<0>, kCorner<1>, kCorner<2>, kCorner<3>, kCorner<4>, kCorner<5>,
+                          kCorner<6>, kCorner<7>, kCorner<8>, kCorner<9>>;
   using Attributes = Fields<&T::LayerId, &T::PenColor, &T::FillColor, &T::Filling>;
 };
 
@@ -312,7 +357,7 @@ constexpr auto FillColorField() {
 }
 
 template <class T, auto Member>
-constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
+constexpr std::size_t FieldSize = sizeof(*FieldOf(std::declval<T&>(), Member));
 
 // Before-images of some fields of a set of records: one column per field.
 template <class T, class F>
@@ -336,7 +381,7 @@ struct FieldImages<T, Fields<Members...>> {
       const bool keep = match(e);
       marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
       const std::size_t room = records - i;
-      std::apply([&](auto&... column) { (column.Put(n, &(e.*Members), keep, room), ...); }, Columns);
+      std::apply([&](auto&... column) { (column.Put(n, FieldOf(e, Members), keep, room), ...); }, Columns);
       then(e, keep);
       n += keep;
       ++i;
@@ -346,13 +391,19 @@ struct FieldImages<T, Fields<Members...>> {
     return static_cast<std::uint32_t>(n);
   }
 
+  // Undo and Redo: a batch of records at a time (a bitmap word), column by
+  // column over the batch, so each column's form is looked at once per batch
+  // and the batch's records stay in the cache from one column to the next.
   void Exchange(Store<T>& store) {
     const std::size_t count = Slots.Size();
     std::tuple<Column<FieldSize<T, Members>>...> next;
-    Slots.ForEach([&](std::uint32_t slot, std::size_t n) {
-      T& e = store.Display(slot);
+    Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
+      T* records[64];
+      for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b]);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (std::get<I>(Columns).Exchange(n, &(e.*Members), std::get<I>(next), count), ...);
+        (std::get<I>(Columns).Exchange(
+             n, m, [&](std::size_t b) -> void* { return FieldOf(*records[b], Members); }, std::get<I>(next), count),
+         ...);
       }
       (std::index_sequence_for<decltype(Members)...>{});
     });
@@ -382,6 +433,163 @@ void ExchangeVertices(TCadPolygon& p, PolygonGeometry& g) {
   // The canvas vertices follow at the next redraw with the view changed.
   p.CanvasPoints.resize(p.VertexCount);
 }
+
+// One coordinate of the vertices of many polygons, end to end, as the
+// values' bytes (exact, -0 and all). While every value is the same (the Z of
+// a flat drawing) it keeps that one value. The number of vertices is known
+// only at the end of the walk: the column is sized by an estimate and grows
+// by doubling past it, and Finish gives back the room left over.
+class VertexColumn {
+ public:
+  VertexColumn() = default;
+  VertexColumn(const VertexColumn&) = delete;
+  VertexColumn& operator=(const VertexColumn&) = delete;
+  VertexColumn(VertexColumn&& o) noexcept { *this = std::move(o); }
+  VertexColumn& operator=(VertexColumn&& o) noexcept {
+    if (this != &o) {
+      std::free(data_);
+      value_ = o.value_;
+      data_ = std::exchange(o.data_, nullptr);
+      capacity_ = std::exchange(o.capacity_, 0);
+    }
+    return *this;
+  }
+  ~VertexColumn() { std::free(data_); }
+
+  // Values n..n+count-1; `estimate` is the number of values expected in all.
+  void Put(std::size_t n, const double* values, std::size_t count, std::size_t estimate) {
+    std::size_t i = 0;
+    if (data_ == nullptr) {
+      for (; i < count; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        if (n + i == 0) value_ = bits;
+        else if (bits != value_) break;
+      }
+      if (i == count) return;
+      Diverge(n + i, estimate);
+    }
+    Reserve(n + count, estimate);
+    std::memcpy(data_ + n + i, values + i, (count - i) * sizeof(double));
+  }
+  void Finish(std::size_t size) {
+    if (data_ != nullptr && size < capacity_) {
+      data_ = static_cast<std::uint64_t*>(ShrinkImage(data_, size * sizeof(double)));
+      capacity_ = size;
+    }
+  }
+
+  // Exchanges values n..n+count-1 with `values`; the values taken go to
+  // `next` while this column holds one value for all.
+  void Exchange(std::size_t n, double* values, std::size_t count, VertexColumn& next, std::size_t size) {
+    if (data_ != nullptr) {
+      std::uint64_t* kept = data_ + n;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t now;
+        std::memcpy(&now, values + i, sizeof now);
+        std::memcpy(values + i, kept + i, sizeof now);
+        kept[i] = now;
+      }
+      return;
+    }
+    double now[64];
+    for (std::size_t i = 0; i < count; i += 64) {
+      const std::size_t m = std::min<std::size_t>(64, count - i);
+      std::memcpy(now, values + i, m * sizeof(double));
+      for (std::size_t k = 0; k < m; ++k) std::memcpy(values + i + k, &value_, sizeof value_);
+      next.Put(n + i, now, m, size);
+    }
+  }
+  void EndExchange(VertexColumn& next) {
+    if (data_ == nullptr) *this = std::move(next);
+  }
+
+  std::size_t Bytes() const { return capacity_ * sizeof(double); }
+
+ private:
+  // Values 0..n-1 were all value_; the n-th differs.
+  void Diverge(std::size_t n, std::size_t estimate) {
+    capacity_ = std::max(estimate, n + 1);
+    data_ = static_cast<std::uint64_t*>(AllocateImage(capacity_ * sizeof(double)));
+    std::fill(data_, data_ + n, value_);
+  }
+  void Reserve(std::size_t size, std::size_t estimate) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max({size, 2 * capacity_, estimate});
+    auto* grown = static_cast<std::uint64_t*>(AllocateImage(capacity * sizeof(double)));
+    std::memcpy(grown, data_, capacity_ * sizeof(double));
+    std::free(data_);
+    data_ = grown;
+    capacity_ = capacity;
+  }
+
+  std::uint64_t value_ = 0;
+  std::uint64_t* data_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// What a move changes of polygons: their vertices' coordinates, the
+// vertices of all polygons taken end to end in three columns. The vertex
+// counts are not kept: a move does not change them, and the record has the
+// same count whenever this step is undone or redone (the steps after it are
+// undone first, and those before it are not redone yet).
+struct PolygonPositions {
+  SlotSet Slots;
+  VertexColumn X, Y, Z;
+  std::size_t Vertices = 0;
+
+  template <class S, class Match, class Then>
+  std::uint32_t Capture(S& store, Match match, Then then) {
+    const std::uint32_t records = store.Count();
+    ImageVector<std::uint64_t> marks = SlotSet::Marks(records);
+    std::size_t n = 0, v = 0;
+    std::uint32_t i = 0;
+    store.ForEach([&](auto& e) {
+      const bool keep = match(e);
+      marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
+      if (keep) {
+        const std::size_t count = e.VertexCount;
+        // As many vertices per polygon to come as so far.
+        const std::size_t estimate = (v + count) + (v + count) * (records - i - 1) / (n + 1);
+        X.Put(v, e.VertexX.data(), count, estimate);
+        Y.Put(v, e.VertexY.data(), count, estimate);
+        Z.Put(v, e.VertexZ.data(), count, estimate);
+        v += count;
+        ++n;
+      }
+      then(e, keep);
+      ++i;
+    });
+    X.Finish(v);
+    Y.Finish(v);
+    Z.Finish(v);
+    Vertices = v;
+    Slots.Take(std::move(marks), static_cast<std::uint32_t>(n));
+    return static_cast<std::uint32_t>(n);
+  }
+
+  void Exchange(Store<TCadPolygon>& store) {
+    VertexColumn nextX, nextY, nextZ;
+    std::size_t v = 0;
+    Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t) {
+      for (std::size_t b = 0; b < m; ++b) {
+        TCadPolygon& p = store.Display(slots[b]);
+        const std::size_t count = p.VertexCount;
+        X.Exchange(v, p.VertexX.data(), count, nextX, Vertices);
+        Y.Exchange(v, p.VertexY.data(), count, nextY, Vertices);
+        Z.Exchange(v, p.VertexZ.data(), count, nextZ, Vertices);
+        v += count;
+      }
+    });
+    X.EndExchange(nextX);
+    Y.EndExchange(nextY);
+    Z.EndExchange(nextZ);
+    store.MarkChanged();
+  }
+
+  std::size_t Bytes() const { return Slots.Bytes() + X.Bytes() + Y.Bytes() + Z.Bytes(); }
+  std::uint32_t Size() const { return Slots.Size(); }
+};
 
 // Images of records kept as they are (whole records, a polygon's vertices),
 // with their slots.
@@ -439,7 +647,7 @@ struct KindChanges {
   using Part =
       std::variant<std::conditional_t<kPolygon, RecordImages<T, PolygonGeometry>, FieldPart<T, typename Fs::Geometry>>,
                    FieldPart<T, decltype(FlagFields<T>())>, FieldPart<T, typename Fs::Attributes>, RecordImages<T, T>,
-                   std::conditional_t<kPolygon, RecordImages<T, PolygonGeometry>, FieldPart<T, typename Fs::Position>>,
+                   std::conditional_t<kPolygon, PolygonPositions, FieldPart<T, typename Fs::Position>>,
                    FieldPart<T, decltype(ThicknessField<T>())>, FieldPart<T, decltype(StyleField<T>())>,
                    FieldPart<T, decltype(PenColorField<T>())>, FieldPart<T, decltype(FillingField<T>())>,
                    FieldPart<T, decltype(FillColorField<T>())>>;
