@@ -4,8 +4,11 @@
 // bytes long so that small files cross many piece ends.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -325,14 +328,99 @@ TEST(DrawingFileThreads, CutFilesReadTheSameAtEveryLength) {
 
 TEST(DrawingFileThreads, SaveInPiecesWritesTheSameBytes) {
   test::TempDir dir;
-  for (int entities : {0, 1, 7, 200}) {
+  for (int entities : {0, 1, 7, 200, 3000}) {
     SCOPED_TRACE(entities);
     const Drawing d = Sample(entities);
     ASSERT_TRUE(WriteDrawing(dir.File("one.tvd"), d, nullptr, OneThread()).Ok);
-    for (unsigned threads : {2u, 4u}) {
-      ASSERT_TRUE(WriteDrawing(dir.File("many.tvd"), d, nullptr, InPieces(64, threads)).Ok);
-      EXPECT_EQ(test::ReadAll(dir.File("many.tvd")), test::ReadAll(dir.File("one.tvd")));
+    const std::string one = test::ReadAll(dir.File("one.tvd"));
+    // Pieces of one slot, of a few, and larger than a whole kind; more threads than cores.
+    for (std::uint32_t slots : {1u, 3u, 2048u})
+      for (unsigned threads : {2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << slots << " slots, " << threads << " threads");
+        FileThreads t = InPieces(64, threads);
+        t.WritePieceSlots = slots;
+        ASSERT_TRUE(WriteDrawing(dir.File("many.tvd"), d, nullptr, t).Ok);
+        EXPECT_EQ(test::ReadAll(dir.File("many.tvd")), one);
+      }
+  }
+}
+
+TEST(DrawingFileThreads, SaveInPiecesOverLongerFilesEndsAtItsOwnSize) {
+  // The target and a temporary file left by an interrupted save are both
+  // longer than the new file: nothing of them may remain.
+  test::TempDir dir;
+  const std::string path = dir.File("d.tvd");
+  const Drawing d = Sample(60);
+  ASSERT_TRUE(WriteDrawing(path, d, nullptr, OneThread()).Ok);
+  const std::string expected = test::ReadAll(path);
+  const std::string longer(3 * expected.size(), 'x');
+  test::WriteAll(path, longer);
+  test::WriteAll(path + ".tmp~", longer);
+  ASSERT_TRUE(WriteDrawing(path, d, nullptr, InPieces(64)).Ok);
+  EXPECT_EQ(test::ReadAll(path), expected);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+}
+
+// Files written by this process may not grow past `bytes` while it lives; a
+// write beyond fails as on a full disk instead of stopping the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST(DrawingFileThreads, FailedSaveKeepsThePreviousFileAndSaysWhyAlikeOnEveryThreadCount) {
+  // The same failures through the calling thread alone and through pieces written side by side.
+  const Drawing d = Sample(3000);
+  for (const FileThreads& threads : {OneThread(), InPieces(64, 2), InPieces(64, 4)}) {
+    SCOPED_TRACE(threads.Threads);
+    test::TempDir dir;
+    const std::string path = dir.File("d.tvd");
+
+    const WriteResult noFolder = WriteDrawing(dir.File("no/such/folder/x.tvd"), d, nullptr, threads);
+    EXPECT_FALSE(noFolder.Ok);
+    EXPECT_FALSE(noFolder.Cancelled);
+    EXPECT_EQ(noFolder.Error,
+              "Can not write the file " + dir.File("no/such/folder/x.tvd") + " : No such file or directory");
+
+    test::WriteAll(path, "previous\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const WriteResult readOnly = WriteDrawing(path, d, nullptr, threads);
+    EXPECT_FALSE(readOnly.Ok);
+    EXPECT_EQ(readOnly.Error, "Can not write the file " + path + " : Permission denied");
+    EXPECT_EQ(test::ReadAll(path), "previous\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+    // The disk fills up part way through the entities.
+    WriteResult full;
+    {
+      FileSizeLimit limit(64 * 1024);
+      ASSERT_TRUE(limit.Ok());
+      full = WriteDrawing(path, d, nullptr, threads);
     }
+    EXPECT_FALSE(full.Ok);
+    EXPECT_FALSE(full.Cancelled);
+    EXPECT_EQ(full.Error, "Can not write the file " + path + " : File too large");
+    EXPECT_EQ(test::ReadAll(path), "previous\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+
+    ASSERT_TRUE(WriteDrawing(path, d, nullptr, threads).Ok);
+    EXPECT_GT(std::filesystem::file_size(path), 64u * 1024);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/io/drawing_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ constexpr int kRealDecimals = 16;
 // blocks into these, with the same calls as into the file itself.
 class TextPiece {
  public:
+  explicit TextPiece(std::string& text) : text_(text) {}
   std::string& Buffer() { return text_; }
   void Line(std::string_view line) {
     text_.append(line);
@@ -38,7 +41,7 @@ class TextPiece {
   void EndLine() { text_.append("\r\n"); }
 
  private:
-  std::string text_;
+  std::string& text_;
 };
 
 template <class Out>
@@ -197,7 +200,8 @@ void PutBlock(Out& out, const TCadText& e, std::uint32_t sequence) {
 }
 
 // The plan, the layers and the bookmarks: everything before the entities.
-void PutHead(AtomicTextWriter& out, const Drawing& d) {
+template <class Out>
+void PutHead(Out& out, const Drawing& d) {
   const TCadPlan& plan = d.CadPlan;
   out.Line("@entityplan");
   PutString(out, plan.Version);
@@ -263,43 +267,120 @@ unsigned ThreadCount(const FileThreads& threads) {
   return cores == 0 ? 1 : std::min(cores, 16u);
 }
 
-// The entities formatted by several threads: the slots of each kind are cut
-// into pieces, whose first sequence numbers come from a count of the entities
-// written before them. Pieces are formatted in any order, a few ahead of the
-// file, and handed to the file in order from the calling thread, which also
-// reports the progress. False when the progress callback asked to stop.
+// The drawing file written by several threads at once, beside its target:
+// each piece of text goes straight to its place in the file, so the threads
+// that format the pieces also copy them into the file side by side. Renamed
+// over the target only when everything was written, with the same refusals
+// and messages as the single-threaded writer, so that a failed or cancelled
+// save leaves the previous file as it was.
+class PieceFile {
+ public:
+  PieceFile() = default;
+  ~PieceFile() { Abandon(); }
+  PieceFile(const PieceFile&) = delete;
+  PieceFile& operator=(const PieceFile&) = delete;
+
+  bool Open(const std::string& path) {
+    path_ = path;
+    // Renaming over a file nobody may write would replace it: refuse as
+    // writing the file itself is refused.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
+      return Fail(EACCES);
+    tempPath_ = path + ".tmp~";
+    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return Fail(errno);
+    return true;
+  }
+
+  // Writes `text` at `offset`, from any thread; 0 or the system's error number.
+  int WriteAt(std::string_view text, std::uint64_t offset) const {
+    while (!text.empty()) {
+      const ssize_t n = ::pwrite(fd_, text.data(), text.size(), static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return EIO;
+      text.remove_prefix(static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+  }
+
+  // Ends the file at `size` bytes, closes it and renames it over the target.
+  bool Commit(std::uint64_t size) {
+    int error = 0;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0 && std::rename(tempPath_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) {
+      ::unlink(tempPath_.c_str());
+      return Fail(error);
+    }
+    return true;
+  }
+
+  // Closes and removes the temporary file; the target is untouched.
+  void Abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(tempPath_.c_str());
+  }
+
+  bool Fail(int error) {
+    error_ = "Can not write the file " + path_ + " : " + SystemErrorText(error);
+    return false;
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, tempPath_;
+  std::string error_;
+};
+
+// The entities formatted and written by several threads: the slots of each
+// kind are cut into pieces, whose first sequence numbers come from a count of
+// the entities written before them. Each thread takes the next piece, formats
+// it into its own buffer (kept from one piece to the next), and as soon as the
+// pieces before it are formatted, and so its place in the file is known,
+// writes it there itself. The calling thread works as the others do and
+// alone reports the progress.
 class ParallelEntityWriter {
  public:
-  ParallelEntityWriter(const Drawing& d, const FileThreads& settings, unsigned threads)
-      : d_(d), window_(2 * static_cast<std::size_t>(threads) + 2) {
+  ParallelEntityWriter(const Drawing& d, const FileThreads& settings, const PieceFile& file, std::uint64_t headBytes)
+      : d_(d), file_(file) {
     const std::uint32_t size = std::max<std::uint32_t>(settings.WritePieceSlots, 1);
     AddPieces(0, d.CadPoints, size);
     AddPieces(1, d.CadLines, size);
     AddPieces(2, d.CadPolygons, size);
     AddPieces(3, d.CadCircles, size);
     AddPieces(4, d.CadTexts, size);
-    texts_.resize(window_);
-    formatted_.assign(pieces_.size(), false);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    offsets_.assign(pieces_.size() + 1, 0);
+    offsets_[0] = headBytes;
   }
-  ~ParallelEntityWriter() { Stop(); }
+  ~ParallelEntityWriter() { StopAndJoin(); }
   ParallelEntityWriter(const ParallelEntityWriter&) = delete;
   ParallelEntityWriter& operator=(const ParallelEntityWriter&) = delete;
 
-  bool WriteAll(AtomicTextWriter& out, ProgressTicker& ticker) {
-    for (std::size_t k = 0; k < pieces_.size(); ++k) {
-      AwaitFormatted(k);
-      out.Hand(texts_[k % window_]);
-      {
-        std::lock_guard lock(mutex_);
-        handed_ = k + 1;
-      }
-      changed_.notify_all();
-      for (std::uint32_t s = pieces_[k].first; s < pieces_[k].end; ++s)
-        if (!ticker.Step()) return false;
+  // False when the progress callback asked to stop or a write failed (WriteError() then says why).
+  bool WriteAll(unsigned threads, ProgressTicker& ticker) {
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(nullptr); });
+    if (!Work(&ticker)) {
+      StopAndJoin();
+      return false;
     }
-    return true;
+    workers_.clear();  // joins once the other threads wrote their last pieces
+    // The pieces the other threads finished last.
+    return writeError_ == 0 && Report(ticker, pieces_.size());
   }
+  int WriteError() const { return writeError_; }
+  // The bytes of the file, head included, once every piece is written.
+  std::uint64_t Size() const { return offsets_.back(); }
 
  private:
   struct Piece {
@@ -326,10 +407,9 @@ class ParallelEntityWriter {
       if (!IsDeleted(store[s])) PutBlock(out, store[s], sequence++);
   }
 
-  void Format(std::size_t k) {
-    TextPiece out;
-    out.Buffer().swap(texts_[k % window_]);
-    out.Buffer().clear();
+  void Format(std::size_t k, std::string& text) const {
+    text.clear();
+    TextPiece out(text);
     const Piece& p = pieces_[k];
     switch (p.kind) {
       case 0: FormatKind(out, d_.CadPoints, p); break;
@@ -338,53 +418,49 @@ class ParallelEntityWriter {
       case 3: FormatKind(out, d_.CadCircles, p); break;
       default: FormatKind(out, d_.CadTexts, p); break;
     }
-    out.Buffer().swap(texts_[k % window_]);
   }
 
-  // The next piece to format, when one is within the window; pieces_.size() when none.
-  std::size_t ClaimLocked() {
-    if (next_ < pieces_.size() && next_ < handed_ + window_) return next_++;
-    return pieces_.size();
-  }
-
-  void AwaitFormatted(std::size_t k) {
+  // One thread's share; with the ticker on the calling thread. False when
+  // the progress callback asked to stop.
+  bool Work(ProgressTicker* ticker) {
+    std::string text;
     std::unique_lock lock(mutex_);
-    while (!formatted_[k]) {
-      const std::size_t mine = ClaimLocked();
-      if (mine < pieces_.size()) {
-        lock.unlock();
-        Format(mine);
-        lock.lock();
-        MarkFormattedLocked(mine);
-        continue;
-      }
-      changed_.wait(lock);
-    }
-  }
-
-  void MarkFormattedLocked(std::size_t k) {
-    formatted_[k] = true;
-    changed_.notify_all();
-  }
-
-  void Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (stop_) return;
-      const std::size_t mine = ClaimLocked();
-      if (mine == pieces_.size()) {
-        if (next_ == pieces_.size()) return;
-        changed_.wait(lock);
-        continue;
-      }
+    while (!stop_ && next_ < pieces_.size()) {
+      const std::size_t k = next_++;
       lock.unlock();
-      Format(mine);
+      Format(k, text);
       lock.lock();
-      MarkFormattedLocked(mine);
+      // The piece's place: the end of the piece before it, once that is formatted.
+      changed_.wait(lock, [&] { return placed_ == k || stop_; });
+      if (stop_) break;
+      const std::uint64_t offset = offsets_[k];
+      offsets_[k + 1] = offset + text.size();
+      placed_ = k + 1;
+      changed_.notify_all();
+      lock.unlock();
+      const int error = file_.WriteAt(text, offset);
+      bool going = true;
+      if (ticker) going = Report(*ticker, k + 1);
+      lock.lock();
+      if (error != 0 && writeError_ == 0) writeError_ = error;
+      if (error != 0 || !going) {
+        stop_ = true;
+        changed_.notify_all();
+        if (!going) return false;
+      }
     }
+    return true;
   }
 
-  void Stop() {
+  // Steps the progress through the slots of the pieces before `upTo`.
+  bool Report(ProgressTicker& ticker, std::size_t upTo) {
+    for (; reported_ < upTo; ++reported_)
+      for (std::uint32_t s = pieces_[reported_].first; s < pieces_[reported_].end; ++s)
+        if (!ticker.Step()) return false;
+    return true;
+  }
+
+  void StopAndJoin() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -394,18 +470,49 @@ class ParallelEntityWriter {
   }
 
   const Drawing& d_;
-  const std::size_t window_;
+  const PieceFile& file_;
   std::vector<Piece> pieces_;
-  // The piece k is formatted into texts_[k % window_].
-  std::vector<std::string> texts_;
+  // Where each piece starts in the file; the last entry is the file's size.
+  std::vector<std::uint64_t> offsets_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<bool> formatted_;
-  std::size_t next_ = 0;    // the first piece nobody formats yet
-  std::size_t handed_ = 0;  // pieces handed to the file
+  std::size_t next_ = 0;      // the first piece nobody took yet
+  std::size_t placed_ = 0;    // pieces whose place in the file is known
+  std::size_t reported_ = 0;  // pieces counted in the progress (calling thread only)
+  int writeError_ = 0;
   bool stop_ = false;
   std::vector<std::jthread> workers_;
 };
+
+WriteResult Cancelled() {
+  WriteResult result;
+  result.Cancelled = true;
+  return result;
+}
+
+// A large drawing on several threads.
+WriteResult WriteInPieces(const std::string& path, const Drawing& d, ProgressTicker& ticker, const FileThreads& threads,
+                          unsigned threadCount) {
+  PieceFile file;
+  if (!file.Open(path)) return WriteResult{false, file.Error()};
+  if (!ticker.Start()) return Cancelled();
+  std::string head;
+  TextPiece headOut(head);
+  PutHead(headOut, d);
+  if (const int error = file.WriteAt(head, 0)) {
+    file.Fail(error);
+    return WriteResult{false, file.Error()};
+  }
+  ParallelEntityWriter writer(d, threads, file, head.size());
+  const bool written = writer.WriteAll(threadCount, ticker);
+  if (writer.WriteError() != 0) {
+    file.Fail(writer.WriteError());
+    return WriteResult{false, file.Error()};
+  }
+  if (!written || !ticker.Finish()) return Cancelled();
+  if (!file.Commit(writer.Size())) return WriteResult{false, file.Error()};
+  return WriteResult{true, {}};
+}
 
 }  // namespace
 
@@ -421,27 +528,21 @@ void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequ
 
 WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress,
                          const FileThreads& threads) {
+  ProgressTicker ticker(progress, d.SlotCounts().Total());
+  const unsigned threadCount = ThreadCount(threads);
+  if (threadCount > 1 && d.SlotCounts().Total() >= threads.WriteParallelFrom)
+    return WriteInPieces(path, d, ticker, threads, threadCount);
   AtomicTextWriter out;
   if (!out.Open(path)) return WriteResult{false, out.Error()};
-  ProgressTicker ticker(progress, d.SlotCounts().Total());
   const auto cancelled = [&out] {
     out.Abandon();
-    WriteResult result;
-    result.Cancelled = true;
-    return result;
+    return Cancelled();
   };
   if (!ticker.Start()) return cancelled();
   PutHead(out, d);
-  const unsigned threadCount = ThreadCount(threads);
-  bool written = false;
-  if (threadCount > 1 && d.SlotCounts().Total() >= threads.WriteParallelFrom) {
-    ParallelEntityWriter writer(d, threads, threadCount);
-    written = writer.WriteAll(out, ticker);
-  } else {
-    written = WriteKind(out, d.CadPoints, ticker) && WriteKind(out, d.CadLines, ticker) &&
-              WriteKind(out, d.CadPolygons, ticker) && WriteKind(out, d.CadCircles, ticker) &&
-              WriteKind(out, d.CadTexts, ticker);
-  }
+  const bool written = WriteKind(out, d.CadPoints, ticker) && WriteKind(out, d.CadLines, ticker) &&
+                       WriteKind(out, d.CadPolygons, ticker) && WriteKind(out, d.CadCircles, ticker) &&
+                       WriteKind(out, d.CadTexts, ticker);
   if (!written || !ticker.Finish()) return cancelled();
   if (!out.Commit()) return WriteResult{false, out.Error()};
   return WriteResult{true, {}};
