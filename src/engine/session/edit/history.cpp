@@ -222,12 +222,21 @@ class Column {
       }
       return;
     }
+    // The batch's values first, in a walk without calls that can run ahead
+    // of the records' cache misses; then `next` takes them from the cache.
+    unsigned char taken[64 * N];
     for (std::size_t b = 0; b < m; ++b) {
       void* f = field(b);
-      std::memcpy(now, f, N);
+      std::memcpy(taken + b * N, f, N);
       std::memcpy(f, value_, N);
-      next.Put(n + b, now, true, count - n - b);
     }
+    next.PutRun(n, taken, m, count - n);
+  }
+  // Values n..n+m-1 of the set, all kept.
+  void PutRun(std::size_t n, const unsigned char* values, std::size_t m, std::size_t room) {
+    std::size_t b = 0;
+    for (; b < m && data_ == nullptr; ++b) Put(n + b, values + b * N, true, room - b);
+    if (b < m) std::memcpy(data_ + (n + b) * N, values + b * N, (m - b) * N);
   }
   void EndExchange(Column& next) {
     if (data_ == nullptr) *this = std::move(next);
