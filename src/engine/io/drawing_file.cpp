@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,20 +29,97 @@ namespace {
 
 constexpr int kRealDecimals = 16;
 
-// A formatted piece of the file held in memory: the writer's threads format
-// blocks into these, with the same calls as into the file itself.
-class TextPiece {
+// The blocks are formatted through one of two outputs with the same calls:
+// the single-threaded writer's stream, and the pieces the writer's threads
+// format in memory.
+
+// Into the single-threaded writer's stream.
+class StreamOut {
  public:
-  explicit TextPiece(std::string& text) : text_(text) {}
-  std::string& Buffer() { return text_; }
-  void Line(std::string_view line) {
-    text_.append(line);
-    text_.append("\r\n");
+  explicit StreamOut(AtomicTextWriter& out) : out_(out) {}
+  void Line(std::string_view line) { out_.Line(line); }
+  void Int(long long v) {
+    AppendInt(out_.Buffer(), v);
+    out_.EndLine();
   }
-  void EndLine() { text_.append("\r\n"); }
+  void Real(double v) {
+    AppendFixed(out_.Buffer(), v, kRealDecimals);
+    out_.EndLine();
+  }
+  void End(std::string_view tag, std::uint32_t sequence) {
+    out_.Buffer().append(tag);
+    out_.Buffer().push_back(' ');
+    AppendInt(out_.Buffer(), sequence);
+    out_.EndLine();
+  }
 
  private:
-  std::string& text_;
+  AtomicTextWriter& out_;
+};
+
+// The memory a thread formats its pieces into, kept from one piece to the next.
+struct PieceBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+};
+
+// A piece of the file formatted in memory, straight into the thread's buffer:
+// room is made once per value, and the buffer only grows for a piece larger
+// than any before.
+class TextPiece {
+ public:
+  explicit TextPiece(PieceBuffer& buffer) : buffer_(buffer), p_(buffer.data.get()), end_(p_ + buffer.capacity) {}
+  std::string_view Text() const { return {buffer_.data.get(), static_cast<std::size_t>(p_ - buffer_.data.get())}; }
+
+  void Line(std::string_view line) {
+    Room(line.size() + 2);
+    if (!line.empty()) std::memcpy(p_, line.data(), line.size());
+    p_ += line.size();
+    EndLine();
+  }
+  void Int(long long v) {
+    Room(kIntRoom + 2);
+    p_ = WriteInt(p_, v);
+    EndLine();
+  }
+  void Real(double v) {
+    Room(FixedRoom(kRealDecimals) + 2);
+    p_ = WriteFixed(p_, v, kRealDecimals);
+    EndLine();
+  }
+  void End(std::string_view tag, std::uint32_t sequence) {
+    Room(tag.size() + 1 + kIntRoom + 2);
+    std::memcpy(p_, tag.data(), tag.size());
+    p_ += tag.size();
+    *p_++ = ' ';
+    p_ = WriteInt(p_, sequence);
+    EndLine();
+  }
+
+ private:
+  // The caller made room for the line end.
+  void EndLine() {
+    p_[0] = '\r';
+    p_[1] = '\n';
+    p_ += 2;
+  }
+  void Room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - p_) < bytes) Grow(bytes);
+  }
+  void Grow(std::size_t bytes) {
+    const std::size_t used = static_cast<std::size_t>(p_ - buffer_.data.get());
+    const std::size_t capacity = std::max({buffer_.capacity * 2, used + bytes, std::size_t{1} << 20});
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used != 0) std::memcpy(grown.get(), buffer_.data.get(), used);
+    buffer_.data = std::move(grown);
+    buffer_.capacity = capacity;
+    p_ = buffer_.data.get() + used;
+    end_ = buffer_.data.get() + capacity;
+  }
+
+  PieceBuffer& buffer_;
+  char* p_;
+  char* end_;
 };
 
 template <class Out>
@@ -51,20 +129,15 @@ void PutString(Out& out, const std::string& s) {
 }
 template <class Out>
 void PutInt(Out& out, long long v) {
-  AppendInt(out.Buffer(), v);
-  out.EndLine();
+  out.Int(v);
 }
 template <class Out>
 void PutReal(Out& out, double v) {
-  AppendFixed(out.Buffer(), v, kRealDecimals);
-  out.EndLine();
+  out.Real(v);
 }
 template <class Out>
 void PutEnd(Out& out, const char* tag, std::uint32_t sequence) {
-  out.Buffer().append(tag);
-  out.Buffer().push_back(' ');
-  AppendInt(out.Buffer(), sequence);
-  out.EndLine();
+  out.End(tag, sequence);
 }
 // The five flags with 0 in place of Selected.
 template <class Out, class T>
@@ -252,7 +325,7 @@ void PutHead(Out& out, const Drawing& d) {
 
 // False when the progress callback asked to stop.
 template <class T>
-bool WriteKind(AtomicTextWriter& out, const Store<T>& store, ProgressTicker& ticker) {
+bool WriteKind(StreamOut& out, const Store<T>& store, ProgressTicker& ticker) {
   std::uint32_t sequence = 1;
   for (std::uint32_t s = 1; s <= store.Count(); ++s) {
     if (!ticker.Step()) return false;
@@ -407,9 +480,8 @@ class ParallelEntityWriter {
       if (!IsDeleted(store[s])) PutBlock(out, store[s], sequence++);
   }
 
-  void Format(std::size_t k, std::string& text) const {
-    text.clear();
-    TextPiece out(text);
+  std::string_view Format(std::size_t k, PieceBuffer& buffer) const {
+    TextPiece out(buffer);
     const Piece& p = pieces_[k];
     switch (p.kind) {
       case 0: FormatKind(out, d_.CadPoints, p); break;
@@ -418,17 +490,18 @@ class ParallelEntityWriter {
       case 3: FormatKind(out, d_.CadCircles, p); break;
       default: FormatKind(out, d_.CadTexts, p); break;
     }
+    return out.Text();
   }
 
   // One thread's share; with the ticker on the calling thread. False when
   // the progress callback asked to stop.
   bool Work(ProgressTicker* ticker) {
-    std::string text;
+    PieceBuffer buffer;
     std::unique_lock lock(mutex_);
     while (!stop_ && next_ < pieces_.size()) {
       const std::size_t k = next_++;
       lock.unlock();
-      Format(k, text);
+      const std::string_view text = Format(k, buffer);
       lock.lock();
       // The piece's place: the end of the piece before it, once that is formatted.
       changed_.wait(lock, [&] { return placed_ == k || stop_; });
@@ -496,9 +569,10 @@ WriteResult WriteInPieces(const std::string& path, const Drawing& d, ProgressTic
   PieceFile file;
   if (!file.Open(path)) return WriteResult{false, file.Error()};
   if (!ticker.Start()) return Cancelled();
-  std::string head;
-  TextPiece headOut(head);
+  PieceBuffer headBuffer;
+  TextPiece headOut(headBuffer);
   PutHead(headOut, d);
+  const std::string_view head = headOut.Text();
   if (const int error = file.WriteAt(head, 0)) {
     file.Fail(error);
     return WriteResult{false, file.Error()};
@@ -516,15 +590,26 @@ WriteResult WriteInPieces(const std::string& path, const Drawing& d, ProgressTic
 
 }  // namespace
 
-void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t sequence) { PutPoint(out, p, sequence); }
-void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequence) { PutLine(out, l, sequence); }
+void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t sequence) {
+  StreamOut o(out);
+  PutPoint(o, p, sequence);
+}
+void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequence) {
+  StreamOut o(out);
+  PutLine(o, l, sequence);
+}
 void WritePolygonBlock(AtomicTextWriter& out, const TCadPolygon& p, std::uint32_t sequence) {
-  PutPolygon(out, p, sequence);
+  StreamOut o(out);
+  PutPolygon(o, p, sequence);
 }
 void WriteCircleBlock(AtomicTextWriter& out, const TCadCircle& c, std::uint32_t sequence) {
-  PutCircle(out, c, sequence);
+  StreamOut o(out);
+  PutCircle(o, c, sequence);
 }
-void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequence) { PutText(out, t, sequence); }
+void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequence) {
+  StreamOut o(out);
+  PutText(o, t, sequence);
+}
 
 WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress,
                          const FileThreads& threads) {
@@ -539,10 +624,11 @@ WriteResult WriteDrawing(const std::string& path, const Drawing& d, const Progre
     return Cancelled();
   };
   if (!ticker.Start()) return cancelled();
-  PutHead(out, d);
-  const bool written = WriteKind(out, d.CadPoints, ticker) && WriteKind(out, d.CadLines, ticker) &&
-                       WriteKind(out, d.CadPolygons, ticker) && WriteKind(out, d.CadCircles, ticker) &&
-                       WriteKind(out, d.CadTexts, ticker);
+  StreamOut stream(out);
+  PutHead(stream, d);
+  const bool written = WriteKind(stream, d.CadPoints, ticker) && WriteKind(stream, d.CadLines, ticker) &&
+                       WriteKind(stream, d.CadPolygons, ticker) && WriteKind(stream, d.CadCircles, ticker) &&
+                       WriteKind(stream, d.CadTexts, ticker);
   if (!written || !ticker.Finish()) return cancelled();
   if (!out.Commit()) return WriteResult{false, out.Error()};
   return WriteResult{true, {}};

@@ -35,30 +35,32 @@ constexpr std::uint64_t kPow10U[] = {1ull,
                                      100000000000000000ull,
                                      1000000000000000000ull};
 
-// Eight decimal digits of n < 10^8, leading zeros included, written at `p`
-// with a few multiplications on the lanes of one 64-bit word: the halves of
-// four digits, then their pairs, then single digits (each quotient is exact
-// for the lane's range).
-inline void PutEightDigits(char* p, std::uint32_t n) {
+// Eight decimal digits of n < 10^8, leading zeros included, as the bytes of
+// one 64-bit word in text order, from a few multiplications on its lanes: the
+// halves of four digits, then their pairs, then single digits (each quotient
+// is exact for the lane's range).
+inline std::uint64_t EightDigits(std::uint32_t n) {
   const std::uint64_t high = n / 10000u;
   std::uint64_t v = high | (static_cast<std::uint64_t>(n - high * 10000u) << 32);
   const std::uint64_t hundreds = ((v * 10486u) >> 20) & 0x0000007F0000007Full;
   v = hundreds | ((v - hundreds * 100u) << 16);
   const std::uint64_t tens = ((v * 103u) >> 10) & 0x000F000F000F000Full;
   v = tens | ((v - tens * 10u) << 8);
-  v |= 0x3030303030303030ull;
-  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
-  std::memcpy(p, &v, 8);
+  return v | 0x3030303030303030ull;
 }
 
+// The digits' words are laid out for a little-endian machine: the lowest byte comes first in memory.
+static_assert(std::endian::native == std::endian::little);
+inline void Store8(char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
 // The decimal digits of n without leading zeros (one "0" for 0); the end.
+// Writes up to 8 bytes at `p` for n < 10^8, 20 above.
 inline char* PutWhole(char* p, std::uint64_t n) {
-  if (n >= 100000000u) return std::to_chars(p, p + 24, n).ptr;
+  if (n >= 100000000u) return std::to_chars(p, p + 20, n).ptr;
   int digits = 1;
   while (digits < 8 && n >= kPow10U[digits]) ++digits;
-  char eight[8];
-  PutEightDigits(eight, static_cast<std::uint32_t>(n));
-  std::memcpy(p, eight + 8 - digits, 8);  // the buffer has room for all eight
+  // The first byte in memory is the word's lowest: shift the leading zeros out.
+  Store8(p, EightDigits(static_cast<std::uint32_t>(n)) >> (8 * (8 - digits)));
   return p + digits;
 }
 
@@ -66,10 +68,11 @@ inline char* PutWhole(char* p, std::uint64_t n) {
 // std::to_chars would write it, for the common case of up to 18 decimals and
 // values below 2^63, with integer arithmetic only: the whole part is exact,
 // and the fraction m * 2^-s times 10^decimals is an exact 128-bit product.
-bool AppendFixedExact(std::string& out, double value, int decimals) {
-  if (decimals > 18) return false;
+// Writes at `p`, which has room for 48 bytes; the end, or nullptr when the value is not such a case.
+char* WriteFixedExact(char* p, double value, int decimals) {
+  if (decimals > 18) return nullptr;
   const double a = std::fabs(value);
-  if (!(a < 9.2e18)) return false;
+  if (!(a < 9.2e18)) return nullptr;
   std::uint64_t whole = static_cast<std::uint64_t>(a);
   const double fraction = a - static_cast<double>(whole);  // exact
   std::uint64_t q = 0;
@@ -92,8 +95,6 @@ bool AppendFixedExact(std::string& out, double value, int decimals) {
       ++whole;
     }
   }
-  char text[56];
-  char* p = text;
   if (value < 0 && (whole != 0 || q != 0)) *p++ = '-';
   p = PutWhole(p, whole);
   if (decimals > 0) {
@@ -101,43 +102,70 @@ bool AppendFixedExact(std::string& out, double value, int decimals) {
     if (decimals == 16) {
       // The drawing file's reals: two runs of eight digits.
       const std::uint64_t high = q / 100000000u;
-      PutEightDigits(p, static_cast<std::uint32_t>(high));
-      PutEightDigits(p + 8, static_cast<std::uint32_t>(q - high * 100000000u));
+      Store8(p, EightDigits(static_cast<std::uint32_t>(high)));
+      Store8(p + 8, EightDigits(static_cast<std::uint32_t>(q - high * 100000000u)));
     } else {
       // Three runs of eight digits hold any q below 10^18; the last `decimals` are the fraction.
       char digits[24];
       const std::uint64_t high = q / 10000000000000000u;
       const std::uint64_t rest = q - high * 10000000000000000u;
       const std::uint64_t middle = rest / 100000000u;
-      PutEightDigits(digits, static_cast<std::uint32_t>(high));
-      PutEightDigits(digits + 8, static_cast<std::uint32_t>(middle));
-      PutEightDigits(digits + 16, static_cast<std::uint32_t>(rest - middle * 100000000u));
+      Store8(digits, EightDigits(static_cast<std::uint32_t>(high)));
+      Store8(digits + 8, EightDigits(static_cast<std::uint32_t>(middle)));
+      Store8(digits + 16, EightDigits(static_cast<std::uint32_t>(rest - middle * 100000000u)));
       std::memcpy(p, digits + 24 - decimals, static_cast<std::size_t>(decimals));
     }
     p += decimals;
   }
-  out.append(text, p);
-  return true;
+  return p;
+}
+
+// The standard library's fixed notation at `out` (room for FixedRoom(decimals)),
+// without the sign of a negative value that rounds to zero; the end.
+char* WriteFixedGeneral(char* out, double value, int decimals) {
+  auto [end, ec] = std::to_chars(out, out + FixedRoom(decimals), value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) {
+    *out = '0';
+    return out + 1;
+  }
+  // A negative value that rounds to zero prints as "-0.00": drop the sign.
+  const std::string_view text(out, static_cast<std::size_t>(end - out));
+  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos) {
+    std::memmove(out, out + 1, text.size() - 1);
+    --end;
+  }
+  return end;
 }
 
 }  // namespace
 
+char* WriteFixed(char* out, double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
+  if (char* end = WriteFixedExact(out, value, decimals)) return end;
+  return WriteFixedGeneral(out, value, decimals);
+}
+
+char* WriteInt(char* out, long long value) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = std::uint64_t{0} - magnitude;
+  }
+  return PutWhole(out, magnitude);
+}
+
 void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) value = 0.0;  // a file must never hold "inf" or "nan"
-  if (AppendFixedExact(out, value, decimals)) return;
-  std::array<char, 1100> buffer;
-  auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) {
-    out += "0";
+  char text[48];
+  if (char* end = WriteFixedExact(text, value, decimals)) {
+    out.append(text, end);
     return;
   }
-  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-  // A negative value that rounds to zero prints as "-0.00": drop the sign.
-  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
-    text.remove_prefix(1);
-  out.append(text);
+  std::string buffer(FixedRoom(decimals), '\0');
+  buffer.resize(static_cast<std::size_t>(WriteFixedGeneral(buffer.data(), value, decimals) - buffer.data()));
+  out.append(buffer);
 }
 
 std::string FormatFixed(double value, int decimals) {
@@ -147,15 +175,8 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 void AppendInt(std::string& out, long long value) {
-  char text[32];
-  char* p = text;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-  if (value < 0) {
-    *p++ = '-';
-    magnitude = std::uint64_t{0} - magnitude;
-  }
-  p = PutWhole(p, magnitude);
-  out.append(text, p);
+  char text[kIntRoom];
+  out.append(text, WriteInt(text, value));
 }
 
 std::string FormatGeneral(double value) {

@@ -3,6 +3,7 @@
 // Always "." as decimal separator, whatever the system locale, so that a
 // drawing written on one machine reads back on any other.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ std::string FormatFixed(double value, int decimals);
 // Appends the same text to `out` (the writers' hot path).
 void AppendFixed(std::string& out, double value, int decimals);
 void AppendInt(std::string& out, long long value);
+
+// The same texts written at `out`, for writers that format into their own
+// buffers; each returns the end of the text. `out` must have room for
+// FixedRoom(decimals) and kIntRoom bytes (more than the text itself takes).
+constexpr std::size_t FixedRoom(int decimals) { return 320 + static_cast<std::size_t>(decimals > 0 ? decimals : 0); }
+inline constexpr std::size_t kIntRoom = 32;
+char* WriteFixed(char* out, double value, int decimals);
+char* WriteInt(char* out, long long value);
 
 // Shortest general notation with up to 15 significant digits (2 -> "2", 0.5 -> "0.5").
 std::string FormatGeneral(double value);
