@@ -263,28 +263,9 @@ class Column {
 
 // ---------------------------------------------------------------- fields
 
-// The fields an aspect keeps of each kind, as member pointers, or as
-// elements of an array member where each element is a column of its own.
+// The fields an aspect keeps of each kind, as member pointers.
 template <auto... Members>
 struct Fields {};
-
-template <class T, std::size_t N>
-struct Element {
-  double (T::*Array)[N];
-  std::size_t Index;
-};
-
-// The field of record e that Member names.
-template <class E, class M>
-auto* FieldOf(E& e, M member) {
-  if constexpr (std::is_member_object_pointer_v<M>) return &(e.*member);
-  else return &(e.*(member.Array))[member.Index];
-}
-
-// A text's box corners: ten columns, each kept as one value while it agrees
-// (the box of texts never measured is all zeros).
-template <std::size_t K>
-constexpr Element<TCadText, 10> kCorner{&TCadText::Corners, K};
 
 template <class T>
 constexpr auto FlagFields() {
@@ -332,10 +313,8 @@ struct KindFields<TCadCircle> {
 template <>
 struct KindFields<TCadText> {
   using T = TCadText;
-  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, kCorner<0>, kCorner<1>, kCorner<2>, kCorner<3>,
-                          kCorner<4>, kCorner<5>, kCorner<6>, kCorner<7>, kCorner<8>, kCorner<9>>;
-  using Position = Fields<&T::X, &T::Y, &T::Z, kCorner<0>, kCorner<1>, kCorner<2>, kCorner<3>, kCorner<4>, kCorner<5>,
-                          kCorner<6>, kCorner<7>, kCorner<8>, kCorner<9>>;
+  using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, &T::Corners>;
+  using Position = Fields<&T::X, &T::Y, &T::Z, &T::Corners>;
   using Attributes = Fields<&T::LayerId, &T::PenColor, &T::FillColor, &T::Filling>;
 };
 
@@ -366,7 +345,7 @@ constexpr auto FillColorField() {
 }
 
 template <class T, auto Member>
-constexpr std::size_t FieldSize = sizeof(*FieldOf(std::declval<T&>(), Member));
+constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
 
 // Before-images of some fields of a set of records: one column per field.
 template <class T, class F>
@@ -390,7 +369,7 @@ struct FieldImages<T, Fields<Members...>> {
       const bool keep = match(e);
       marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
       const std::size_t room = records - i;
-      std::apply([&](auto&... column) { (column.Put(n, FieldOf(e, Members), keep, room), ...); }, Columns);
+      std::apply([&](auto&... column) { (column.Put(n, &(e.*Members), keep, room), ...); }, Columns);
       then(e, keep);
       n += keep;
       ++i;
@@ -411,7 +390,7 @@ struct FieldImages<T, Fields<Members...>> {
       for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b]);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (std::get<I>(Columns).Exchange(
-             n, m, [&](std::size_t b) -> void* { return FieldOf(*records[b], Members); }, std::get<I>(next), count),
+             n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count),
          ...);
       }
       (std::index_sequence_for<decltype(Members)...>{});
