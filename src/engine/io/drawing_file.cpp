@@ -417,17 +417,19 @@ class PieceFile {
 };
 
 // The entities formatted and written by several threads: the slots of each
-// kind are cut into pieces, whose first sequence numbers come from a count of
-// the entities written before them. Each thread takes the next piece, formats
-// it into its own buffer (kept from one piece to the next), and as soon as the
-// pieces before it are formatted, and so its place in the file is known,
-// writes it there itself. The calling thread works as the others do and
-// alone reports the progress.
+// kind are cut into pieces, taken by the threads in file order. A thread
+// counts the entities its piece writes (the piece's first sequence number
+// follows from the count of the piece before it, so no pass over the whole
+// drawing comes first), formats the piece into its own buffer, kept from one
+// piece to the next, and as soon as the pieces before it are formatted, and so
+// its place in the file is known, writes it there itself. The calling thread
+// works as the others do and alone reports the progress.
 class ParallelEntityWriter {
  public:
   ParallelEntityWriter(const Drawing& d, const FileThreads& settings, const PieceFile& file, std::uint64_t headBytes)
       : d_(d), file_(file) {
     const std::uint32_t size = std::max<std::uint32_t>(settings.WritePieceSlots, 1);
+    pieces_.reserve(d.SlotCounts().Total() / size + 5);
     AddPieces(0, d.CadPoints, size);
     AddPieces(1, d.CadLines, size);
     AddPieces(2, d.CadPolygons, size);
@@ -459,17 +461,33 @@ class ParallelEntityWriter {
   struct Piece {
     int kind = 0;
     std::uint32_t first = 0, end = 0;  // slots [first, end)
-    std::uint32_t sequence = 0;        // of the first entity written
+    std::uint32_t sequence = 0;        // of the first entity written, once the pieces before it are counted
   };
 
   template <class T>
   void AddPieces(int kind, const Store<T>& store, std::uint32_t size) {
-    std::uint32_t sequence = 1;
     for (std::uint32_t first = 1; first <= store.Count(); first += size) {
       const std::uint32_t end = store.Count() - first + 1 > size ? first + size : store.Count() + 1;
-      pieces_.push_back({kind, first, end, sequence});
-      for (std::uint32_t s = first; s < end; ++s)
-        if (!IsDeleted(store[s])) ++sequence;
+      pieces_.push_back({kind, first, end, 0});
+    }
+  }
+
+  template <class T>
+  static std::uint32_t CountKind(const Store<T>& store, const Piece& p) {
+    std::uint32_t written = 0;
+    for (std::uint32_t s = p.first; s < p.end; ++s)
+      if (!IsDeleted(store[s])) ++written;
+    return written;
+  }
+  // The entities piece k writes.
+  std::uint32_t Count(std::size_t k) const {
+    const Piece& p = pieces_[k];
+    switch (p.kind) {
+      case 0: return CountKind(d_.CadPoints, p);
+      case 1: return CountKind(d_.CadLines, p);
+      case 2: return CountKind(d_.CadPolygons, p);
+      case 3: return CountKind(d_.CadCircles, p);
+      default: return CountKind(d_.CadTexts, p);
     }
   }
 
@@ -500,6 +518,16 @@ class ParallelEntityWriter {
     std::unique_lock lock(mutex_);
     while (!stop_ && next_ < pieces_.size()) {
       const std::size_t k = next_++;
+      lock.unlock();
+      const std::uint32_t count = Count(k);
+      lock.lock();
+      // The first sequence number: 1 at the start of a kind, else where the piece before ends.
+      changed_.wait(lock, [&] { return counted_ == k || stop_; });
+      if (stop_) break;
+      pieces_[k].sequence = k == 0 || pieces_[k - 1].kind != pieces_[k].kind ? 1 : nextSequence_;
+      nextSequence_ = pieces_[k].sequence + count;
+      counted_ = k + 1;
+      changed_.notify_all();
       lock.unlock();
       const std::string_view text = Format(k, buffer);
       lock.lock();
@@ -549,9 +577,11 @@ class ParallelEntityWriter {
   std::vector<std::uint64_t> offsets_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;      // the first piece nobody took yet
-  std::size_t placed_ = 0;    // pieces whose place in the file is known
-  std::size_t reported_ = 0;  // pieces counted in the progress (calling thread only)
+  std::size_t next_ = 0;            // the first piece nobody took yet
+  std::size_t counted_ = 0;         // pieces whose first sequence number is known
+  std::uint32_t nextSequence_ = 1;  // after the last piece counted
+  std::size_t placed_ = 0;          // pieces whose place in the file is known
+  std::size_t reported_ = 0;        // pieces counted in the progress (calling thread only)
   int writeError_ = 0;
   bool stop_ = false;
   std::vector<std::jthread> workers_;
