@@ -344,6 +344,11 @@ constexpr auto FillColorField() {
   else return Fields<>{};
 }
 
+template <auto First, auto...>
+struct FirstOf {
+  static constexpr auto value = First;
+};
+
 template <class T, auto Member>
 constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
 
@@ -388,6 +393,15 @@ struct FieldImages<T, Fields<Members...>> {
     Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
       for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b]);
+      // The records a word further on are asked for while this batch is
+      // exchanged: the walk touches one line of each record, too sparse a
+      // stream for the processor to fetch ahead by itself.
+      if constexpr (sizeof...(Members) > 0) {
+        constexpr auto first = FirstOf<Members...>::value;
+        const std::uint32_t last = store.Count();
+        for (std::size_t b = 0; b < m; ++b)
+          if (slots[b] + 64 <= last) __builtin_prefetch(&(store.Display(slots[b] + 64).*first), 1);
+      }
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (std::get<I>(Columns).Exchange(
              n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count),
