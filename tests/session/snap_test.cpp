@@ -2,7 +2,9 @@
 // intersection rules and their quirks, each case run with and without the
 // grid index (they must agree), plus a randomized comparison of the two.
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <random>
 
 #include "engine/session/interaction/snap.h"
@@ -278,6 +280,41 @@ TEST_F(Snap, TheIndexAgreesWithAFullScanOnACrowdedCanvas) {
   EXPECT_GT(found.snaps, 300);
   EXPECT_GT(found.hovers, 300);
   EXPECT_GT(found.grips, 100);
+}
+
+// In a crowded cell the index answers with the entities near the square, not
+// with the whole cell: every point within the tolerance is among them, and
+// none lies farther than the filing's rounding room (and the short tail a
+// point is caught by) beyond it.
+TEST_F(Snap, ACrowdedCellYieldsOnlyTheEntitiesNearTheSquare) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> x(360, 440), y(260, 340);
+  for (int i = 0; i < 4000; ++i) AddPoint(x(rng), y(rng), false);
+  Redraw();
+  for (const auto& [mx, my, t] : {std::tuple{400, 300, 3}, {383, 271, 1}, {416, 318, 6}, {352, 300, 2}}) {
+    SCOPED_TRACE(testing::Message() << mx << "," << my << " t " << t);
+    MouseAtPixel(mx, my);
+    const PointerContext c = session.Pointer(true);
+    ASSERT_TRUE(c.index != nullptr && c.index->Covers(mx, my, t));
+    std::vector<std::uint32_t> found;
+    c.index->Query(IndexKind::Point, mx, my, t, found);
+    const Drawing& d = session.drawing;
+    int near = 0;
+    for (std::uint32_t s = 1; s <= d.PointCount(); ++s) {
+      const TCadPoint& p = d.CadPoints[s];
+      if (std::abs(p.CanvasX - mx) > t || std::abs(p.CanvasY - my) > t) continue;
+      ++near;
+      EXPECT_TRUE(std::binary_search(found.begin(), found.end(), s)) << "slot " << s;
+    }
+    for (std::uint32_t s : found) {
+      const TCadPoint& p = d.CadPoints[s];
+      EXPECT_LE(std::abs(p.CanvasX - mx), t + 5) << "slot " << s;
+      EXPECT_LE(std::abs(p.CanvasY - my), t + 5) << "slot " << s;
+    }
+    if (t >= 3) {
+      EXPECT_GT(near, 0);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the snap mark

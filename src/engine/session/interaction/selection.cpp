@@ -25,11 +25,21 @@ namespace {
 template <class F>
 void WithEntity(Drawing& d, IndexKind kind, std::uint32_t slot, F&& f) {
   switch (kind) {
-    case IndexKind::Point: if (d.CadPoints.Exists(slot)) f(d.CadPoints.Display(slot)); break;
-    case IndexKind::Line: if (d.CadLines.Exists(slot)) f(d.CadLines.Display(slot)); break;
-    case IndexKind::Polygon: if (d.CadPolygons.Exists(slot)) f(d.CadPolygons.Display(slot)); break;
-    case IndexKind::Circle: if (d.CadCircles.Exists(slot)) f(d.CadCircles.Display(slot)); break;
-    case IndexKind::Text: if (d.CadTexts.Exists(slot)) f(d.CadTexts.Display(slot)); break;
+    case IndexKind::Point:
+      if (d.CadPoints.Exists(slot)) f(d.CadPoints.Display(slot));
+      break;
+    case IndexKind::Line:
+      if (d.CadLines.Exists(slot)) f(d.CadLines.Display(slot));
+      break;
+    case IndexKind::Polygon:
+      if (d.CadPolygons.Exists(slot)) f(d.CadPolygons.Display(slot));
+      break;
+    case IndexKind::Circle:
+      if (d.CadCircles.Exists(slot)) f(d.CadCircles.Display(slot));
+      break;
+    case IndexKind::Text:
+      if (d.CadTexts.Exists(slot)) f(d.CadTexts.Display(slot));
+      break;
   }
 }
 
@@ -69,8 +79,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
     hover.Marked.emplace_back(kind, slot);
   };
 
-  if (TakesPart(filter, IndexKind::Point) &&
-      ForEachCandidate(c, IndexKind::Point, d.PointCount(), [&](std::uint32_t s) {
+  if (TakesPart(filter, IndexKind::Point) && ForEachCandidate(c, IndexKind::Point, d.CadPoints, [&](std::uint32_t s) {
         TCadPoint& p = d.CadPoints.Display(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         // The test segment runs from the point one drawing unit down-left.
@@ -89,8 +98,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
       }))
     return;
 
-  if (TakesPart(filter, IndexKind::Line) &&
-      ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
+  if (TakesPart(filter, IndexKind::Line) && ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
         TCadLine& l = d.CadLines.Display(s);
         if (!Eligible(l) || l.Selected == 1 || !NearSegment(c, l.X1, l.Y1, l.X2, l.Y2)) return false;
         mark(l, IndexKind::Line, "line", s);
@@ -101,13 +109,14 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
       }))
     return;
 
-  if (TakesPart(filter, IndexKind::Text) &&
-      ForEachCandidate(c, IndexKind::Text, d.TextCount(), [&](std::uint32_t s) {
+  if (TakesPart(filter, IndexKind::Text) && ForEachCandidate(c, IndexKind::Text, d.CadTexts, [&](std::uint32_t s) {
         TCadText& t = d.CadTexts.Display(s);
         if (!Eligible(t)) return false;
         const std::int32_t* k = t.CanvasCorners;
-        const double lx = RoundToPixel((static_cast<double>(k[0]) + k[6]) / 2), ly = RoundToPixel((static_cast<double>(k[1]) + k[7]) / 2);
-        const double rx = RoundToPixel((static_cast<double>(k[2]) + k[4]) / 2), ry = RoundToPixel((static_cast<double>(k[3]) + k[5]) / 2);
+        const double lx = RoundToPixel((static_cast<double>(k[0]) + k[6]) / 2),
+                     ly = RoundToPixel((static_cast<double>(k[1]) + k[7]) / 2);
+        const double rx = RoundToPixel((static_cast<double>(k[2]) + k[4]) / 2),
+                     ry = RoundToPixel((static_cast<double>(k[3]) + k[5]) / 2);
         const double mx = c.mouse.MouseCanvasX, my = c.mouse.MouseCanvasY, tol = c.tolerance;
         double x, y;
         if (!SegmentIntersection(lx, ly, rx, ry, mx - tol, my - tol, mx + tol, my + tol, x, y)) return false;
@@ -122,14 +131,15 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
     return;
 
   if (TakesPart(filter, IndexKind::Polygon) &&
-      ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
+      ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
         TCadPolygon& p = d.CadPolygons.Display(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         const std::uint32_t v = p.VertexCount;
         bool near = false;
         for (std::uint32_t i = 0; i + 1 < v && !near; ++i)
           near = NearSegment(c, p.VertexX[i], p.VertexY[i], p.VertexX[i + 1], p.VertexY[i + 1]);
-        if (!near && p.Closed == 1) near = NearSegment(c, p.VertexX[0], p.VertexY[0], p.VertexX[v - 1], p.VertexY[v - 1]);
+        if (!near && p.Closed == 1)
+          near = NearSegment(c, p.VertexX[0], p.VertexY[0], p.VertexX[v - 1], p.VertexY[v - 1]);
         if (!near) return false;
         mark(p, IndexKind::Polygon, "polygon", s);
         paintbox.SetPen(Pen{selection, PenWidthOf(scale, p.Thickness), p.Style, PenMode::Copy});
@@ -141,14 +151,16 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
     return;
 
   if (TakesPart(filter, IndexKind::Circle))
-    ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
+    ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
       TCadCircle& ci = d.CadCircles.Display(s);
       if (!Eligible(ci) || ci.Selected == 1 || !NearCircle(c, ci)) return false;
       mark(ci, IndexKind::Circle, "circle", s);
       paintbox.SetPen(Pen{selection, 1, StyleSolid, PenMode::Copy});
       paintbox.SetBrush(Brush{context.BackgroundColor, FillClear});
       const std::int64_t x = ci.CanvasX, y = ci.CanvasY, r = ci.CanvasRadius;
-      auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -2147483520, 2147483520)); };
+      auto clamp = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -2147483520, 2147483520));
+      };
       paintbox.Ellipse(clamp(x - r), clamp(y - r), clamp(x + r), clamp(y + r));
       return true;
     });
@@ -164,8 +176,7 @@ void SelectOne(T& e, Canvas* canvas, const DrawContext& context) {
 
 }  // namespace
 
-bool PickByClick(Drawing& d, const std::string& filter, HoverState& hover, Canvas* canvas,
-                 const DrawContext& context) {
+bool PickByClick(Drawing& d, const std::string& filter, HoverState& hover, Canvas* canvas, const DrawContext& context) {
   std::vector<std::pair<IndexKind, std::uint32_t>> marked = hover.Marked;
   std::sort(marked.begin(), marked.end());
   marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
@@ -241,14 +252,12 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
     found = Grip{x, y, z, mode};
     return true;
   };
-  if (TakesPart(filter, IndexKind::Point) &&
-      ForEachCandidate(c, IndexKind::Point, d.PointCount(), [&](std::uint32_t s) {
+  if (TakesPart(filter, IndexKind::Point) && ForEachCandidate(c, IndexKind::Point, d.CadPoints, [&](std::uint32_t s) {
         const TCadPoint& p = d.CadPoints.Display(s);
         return CountsAsSelected(p) && at(p.CanvasX, p.CanvasY, p.X, p.Y, p.Z);
       }))
     return found;
-  if (TakesPart(filter, IndexKind::Line) &&
-      ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
+  if (TakesPart(filter, IndexKind::Line) && ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
         const TCadLine& l = d.CadLines.Display(s);
         return CountsAsSelected(l) &&
                (at(l.CanvasX1, l.CanvasY1, l.X1, l.Y1, l.Z1) || at(l.CanvasX2, l.CanvasY2, l.X2, l.Y2, l.Z2) ||
@@ -256,17 +265,18 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
       }))
     return found;
   if (TakesPart(filter, IndexKind::Polygon) &&
-      ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
+      ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
         const TCadPolygon& p = d.CadPolygons.Display(s);
         if (!CountsAsSelected(p)) return false;
-        const std::uint32_t n = std::min<std::uint32_t>(p.VertexCount, static_cast<std::uint32_t>(p.CanvasPoints.size()));
+        const std::uint32_t n =
+            std::min<std::uint32_t>(p.VertexCount, static_cast<std::uint32_t>(p.CanvasPoints.size()));
         for (std::uint32_t i = 0; i < n; ++i)
           if (at(p.CanvasPoints[i].X, p.CanvasPoints[i].Y, p.VertexX[i], p.VertexY[i], p.VertexZ[i])) return true;
         return false;
       }))
     return found;
   if (TakesPart(filter, IndexKind::Circle) &&
-      ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
+      ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
         const TCadCircle& ci = d.CadCircles.Display(s);
         if (!CountsAsSelected(ci)) return false;
         const double x = ci.CanvasX, y = ci.CanvasY, r = ci.CanvasRadius, R = ci.Radius;
@@ -275,7 +285,7 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
       }))
     return found;
   if (texts && TakesPart(filter, IndexKind::Text))
-    ForEachCandidate(c, IndexKind::Text, d.TextCount(), [&](std::uint32_t s) {
+    ForEachCandidate(c, IndexKind::Text, d.CadTexts, [&](std::uint32_t s) {
       const TCadText& t = d.CadTexts.Display(s);
       if (!CountsAsSelected(t)) return false;
       const std::int32_t* k = t.CanvasCorners;

@@ -13,7 +13,7 @@ bool PointerContext::Near(double px, double py) const {
 }
 
 const std::vector<std::uint32_t>* PointerContext::Candidates(IndexKind kind,
-                                                               std::vector<std::uint32_t>& scratch) const {
+                                                             std::vector<std::uint32_t>& scratch) const {
   if (!index || !index->Covers(mouse.MouseCanvasX, mouse.MouseCanvasY, tolerance)) return nullptr;
   index->Query(kind, mouse.MouseCanvasX, mouse.MouseCanvasY, tolerance, scratch);
   return &scratch;
@@ -166,7 +166,7 @@ std::uint32_t CachedVertices(const TCadPolygon& p) {
 
 bool SnapToPoint(PointerContext& c) {
   Drawing& d = c.drawing;
-  if (ForEachCandidate(c, IndexKind::Point, d.PointCount(), [&](std::uint32_t s) {
+  if (ForEachCandidate(c, IndexKind::Point, d.CadPoints, [&](std::uint32_t s) {
         const TCadPoint& p = d.CadPoints[s];
         if (!Eligible(p) || !c.Near(p.CanvasX, p.CanvasY)) return false;
         MoveMouseTo(c, p.X, p.Y, p.Z, p.CanvasX, p.CanvasY);
@@ -182,7 +182,7 @@ bool SnapToPoint(PointerContext& c) {
 
 bool SnapToEndpoint(PointerContext& c) {
   Drawing& d = c.drawing;
-  if (ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
+  if (ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
         const TCadLine& l = d.CadLines[s];
         if (!Eligible(l)) return false;
         if (c.Near(l.CanvasX1, l.CanvasY1)) {
@@ -196,7 +196,7 @@ bool SnapToEndpoint(PointerContext& c) {
         return false;
       }))
     return true;
-  return ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
+  return ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
     const TCadPolygon& p = d.CadPolygons[s];
     if (!Eligible(p)) return false;
     const std::uint32_t n = CachedVertices(p);
@@ -213,14 +213,14 @@ bool SnapToEndpoint(PointerContext& c) {
 
 bool SnapToMidpoint(PointerContext& c) {
   Drawing& d = c.drawing;
-  if (ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
+  if (ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
         const TCadLine& l = d.CadLines[s];
         if (!Eligible(l) || !c.Near(l.CanvasXM, l.CanvasYM)) return false;
         MoveMouseTo(c, (l.X1 + l.X2) / 2, (l.Y1 + l.Y2) / 2, (l.Z1 + l.Z2) / 2, l.CanvasXM, l.CanvasYM);
         return true;
       }))
     return true;
-  return ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
+  return ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
     const TCadPolygon& p = d.CadPolygons[s];
     if (!Eligible(p)) return false;
     const std::uint32_t n = CachedVertices(p);
@@ -241,7 +241,7 @@ bool SnapToMidpoint(PointerContext& c) {
 
 bool SnapToCenter(PointerContext& c) {
   Drawing& d = c.drawing;
-  return ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
+  return ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
     const TCadCircle& ci = d.CadCircles[s];
     if (!Eligible(ci) || !c.Near(ci.CanvasX, ci.CanvasY)) return false;
     MoveMouseTo(c, ci.X, ci.Y, ci.Z, ci.CanvasX, ci.CanvasY);
@@ -268,17 +268,18 @@ bool SnapToIntersection(PointerContext& c) {
         return true;
       }
     }
-    return ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t s) {
+    return ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
       const TCadCircle& ci = d.CadCircles[s];
-      return Eligible(ci) && NearCircle(c, ci) && LineCircleIntersection(c, s1[0], s1[1], s1[2], s1[3], ci.X, ci.Y, ci.Radius);
+      return Eligible(ci) && NearCircle(c, ci) &&
+             LineCircleIntersection(c, s1[0], s1[1], s1[2], s1[3], ci.X, ci.Y, ci.Radius);
     });
   };
-  if (ForEachCandidate(c, IndexKind::Line, d.LineCount(), [&](std::uint32_t s) {
+  if (ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
         const TCadLine& l = d.CadLines[s];
         return Eligible(l) && nearSegment(l.X1, l.Y1, l.X2, l.Y2);
       }))
     return true;
-  if (ForEachCandidate(c, IndexKind::Polygon, d.PolygonCount(), [&](std::uint32_t s) {
+  if (ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
         const TCadPolygon& p = d.CadPolygons[s];
         if (!Eligible(p)) return false;
         const std::uint32_t v = p.VertexCount;
@@ -287,10 +288,10 @@ bool SnapToIntersection(PointerContext& c) {
         return p.Closed == 1 && nearSegment(p.VertexX[0], p.VertexY[0], p.VertexX[v - 1], p.VertexY[v - 1]);
       }))
     return true;
-  return ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t i) {
+  return ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t i) {
     const TCadCircle& ci = d.CadCircles[i];
     if (!Eligible(ci) || !NearCircle(c, ci)) return false;
-    return ForEachCandidate(c, IndexKind::Circle, d.CircleCount(), [&](std::uint32_t j) {
+    return ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t j) {
       const TCadCircle& cj = d.CadCircles[j];
       return Eligible(cj) && NearCircle(c, cj) && CircleCircleIntersection(c, ci, cj);
     });

@@ -41,14 +41,26 @@ struct PointerContext {
   const std::vector<std::uint32_t>* Candidates(IndexKind kind, std::vector<std::uint32_t>& scratch) const;
 };
 
-// Runs `f(slot)` over the candidates of `kind` (1..count without an index)
-// until it returns true; true when it did.
-template <class F>
-bool ForEachCandidate(const PointerContext& c, IndexKind kind, std::uint32_t count, F&& f) {
+// Runs `f(slot)` over the candidates of `store`'s kind (every slot without an
+// index) until it returns true; true when it did. The records a few
+// candidates ahead are fetched early: on a crowded canvas the candidates lie
+// scattered over a large store, and a search that reads each of them (the
+// grips of the selection, found by reading every candidate's flags) would
+// otherwise wait on memory at each one.
+template <class T, class F>
+bool ForEachCandidate(const PointerContext& c, IndexKind kind, const Store<T>& store, F&& f) {
   std::vector<std::uint32_t> scratch;
+  const std::uint32_t count = store.Count();
   if (const std::vector<std::uint32_t>* list = c.Candidates(kind, scratch)) {
-    for (std::uint32_t s : *list)
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = list->size();
+    const std::uint32_t* order = list->data();
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n && order[k + kAhead] >= 1 && order[k + kAhead] <= count)
+        __builtin_prefetch(&store[order[k + kAhead]]);
+      const std::uint32_t s = order[k];
       if (s >= 1 && s <= count && f(s)) return true;
+    }
     return false;
   }
   for (std::uint32_t s = 1; s <= count; ++s)

@@ -25,17 +25,49 @@ struct CellSink {
   std::uint32_t Slot = 0;
   std::vector<std::uint32_t>* Count = nullptr;  // first pass: cells' counts
   std::vector<std::uint32_t>* Next = nullptr;   // second pass: next free entry per cell
-  std::vector<std::uint32_t>* Slots = nullptr;
+  std::vector<SpatialIndex::Entry>* Slots = nullptr;
+  // The box an entity is filed from when it is filed from that box alone
+  // (pixels, relative to cell (0, 0)); otherwise every filing covers its whole cell.
+  bool Boxed = false;
+  std::int64_t BoxX0 = 0, BoxY0 = 0, BoxX1 = 0, BoxY1 = 0;  // whole pixels, outward
 
   void Cell(std::int32_t c, std::int32_t r) {
     const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(Columns) + static_cast<std::size_t>(c);
     if ((*Mark)[i] == Slot) return;
     (*Mark)[i] = Slot;
-    if (Count) ++(*Count)[i];
-    else (*Slots)[(*Next)[i]++] = Slot;
+    if (Count) {
+      ++(*Count)[i];
+      return;
+    }
+    SpatialIndex::Entry e{Slot, 0, 0, SpatialIndex::kCell, SpatialIndex::kCell};
+    if (Boxed) {
+      const std::int64_t ox = std::int64_t{c} * SpatialIndex::kCell, oy = std::int64_t{r} * SpatialIndex::kCell;
+      e.X0 = Offset(BoxX0 - ox);
+      e.Y0 = Offset(BoxY0 - oy);
+      e.X1 = Offset(BoxX1 - ox);
+      e.Y1 = Offset(BoxY1 - oy);
+    }
+    (*Slots)[(*Next)[i]++] = e;
   }
+  static std::uint8_t Offset(std::int64_t v) {
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, SpatialIndex::kCell));
+  }
+  static std::int64_t Whole(double v) { return static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)); }
   // Every cell that meets the box [x - h, x + h] x [y - h, y + h].
   void Box(double x, double y, double h) { Rect(x - h, y - h, x + h, y + h); }
+  // Every cell that meets the rectangle [x0, x1] x [y0, y1], each keeping
+  // the part of the rectangle inside it.
+  void OnlyRect(double x0, double y0, double x1, double y1) {
+    if (Count) {  // the first pass only counts the cells
+      Rect(x0, y0, x1, y1);
+      return;
+    }
+    Boxed = true;
+    BoxX0 = Whole(std::floor(x0 - Left)), BoxY0 = Whole(std::floor(y0 - Top));
+    BoxX1 = Whole(std::ceil(x1 - Left)), BoxY1 = Whole(std::ceil(y1 - Top));
+    Rect(x0, y0, x1, y1);
+    Boxed = false;
+  }
   // Every cell that meets the rectangle [x0, x1] x [y0, y1].
   void Rect(double x0, double y0, double x1, double y1) {
     const double c0 = std::floor((x0 - Left) / SpatialIndex::kCell), c1 = std::floor((x1 - Left) / SpatialIndex::kCell);
@@ -119,7 +151,7 @@ struct Bounds {
     return std::isfinite(MinX) && std::isfinite(MinY) && std::isfinite(MaxX) && std::isfinite(MaxY) &&
            MaxX - MinX <= 2 * SpatialIndex::kCell && MaxY - MinY <= 2 * SpatialIndex::kCell;
   }
-  void FileIn(CellSink& sink) const { sink.Rect(MinX - kRound, MinY - kRound, MaxX + kRound, MaxY + kRound); }
+  void FileIn(CellSink& sink) const { sink.OnlyRect(MinX - kRound, MinY - kRound, MaxX + kRound, MaxY + kRound); }
 };
 
 }  // namespace
@@ -256,7 +288,7 @@ void SpatialIndex::Build(const Drawing& d) {
     });
     g.Start.assign(cells + 1, 0);
     for (std::size_t i = 0; i < cells; ++i) g.Start[i + 1] = g.Start[i] + count[i];
-    g.Slots.assign(g.Start[cells], 0);
+    g.Slots.assign(g.Start[cells], Entry{});
     std::vector<std::uint32_t> next(g.Start.begin(), g.Start.end() - 1);
     std::fill(mark.begin(), mark.end(), 0);
     sink.Count = nullptr;
@@ -313,6 +345,9 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
   const auto cellOf = [](double v) { return static_cast<std::int32_t>(std::floor((v + kMargin) / kCell)); };
   const std::int32_t c0 = std::max(0, cellOf(x - t - 1)), c1 = std::min(columns_ - 1, cellOf(x + t + 1));
   const std::int32_t r0 = std::max(0, cellOf(y - t - 1)), r1 = std::min(rows_ - 1, cellOf(y + t + 1));
+  // The square in pixels from the grid's corner, as in the entries' boxes.
+  const double left = std::floor(x - t - 1 + kMargin), right = std::ceil(x + t + 1 + kMargin);
+  const double top = std::floor(y - t - 1 + kMargin), bottom = std::ceil(y + t + 1 + kMargin);
   // Each cell lists its slots in store order, so merging the runs of a few
   // cells keeps the whole in store order in linear time (a crowded cell holds
   // thousands of entities, where a sort would cost the most); the runs of many
@@ -325,10 +360,27 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
       const std::size_t i =
           static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
       if (g.Start[i] == g.Start[i + 1]) continue;
+      // The square in offsets from this cell's corner, clamped like the boxes.
+      const double ox = c * static_cast<double>(kCell), oy = r * static_cast<double>(kCell);
+      const auto clampOffset = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1.0, kCell + 1.0)); };
+      const std::int32_t qx0 = clampOffset(left - ox), qx1 = clampOffset(right - ox);
+      const std::int32_t qy0 = clampOffset(top - oy), qy1 = clampOffset(bottom - oy);
+      // Every entry is written and the kept ones advance the end: a crowded
+      // cell keeps a few of thousands, where a branch per entry would guess wrong.
+      const std::size_t before = out.size();
+      out.resize(before + (g.Start[i + 1] - g.Start[i]));
+      std::uint32_t* to = out.data() + before;
+      for (std::uint32_t k = g.Start[i]; k < g.Start[i + 1]; ++k) {
+        const Entry& e = g.Slots[k];
+        *to = e.Slot;
+        to += static_cast<int>(e.X0 <= qx1) & static_cast<int>(e.X1 >= qx0) & static_cast<int>(e.Y0 <= qy1) &
+              static_cast<int>(e.Y1 >= qy0);
+      }
+      out.resize(static_cast<std::size_t>(to - out.data()));
+      if (out.size() == before) continue;
       ++cellsHit;
-      const std::ptrdiff_t before = static_cast<std::ptrdiff_t>(out.size());
-      out.insert(out.end(), g.Slots.begin() + g.Start[i], g.Slots.begin() + g.Start[i + 1]);
-      if (cellsHit > 1 && cellsHit <= kMergedCells) std::inplace_merge(out.begin(), out.begin() + before, out.end());
+      if (cellsHit > 1 && cellsHit <= kMergedCells)
+        std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
     }
   }
   if (cellsHit > kMergedCells) std::sort(out.begin(), out.end());

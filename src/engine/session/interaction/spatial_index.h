@@ -8,7 +8,11 @@
 // cached canvas points, and its geometry mapped with the current view: the
 // segments, the circle's rim, the short tail of a point), grown by a small
 // margin for rounding. A query returns, per kind, the slots filed in the
-// cells the tolerance square touches, in store order; the caller runs its
+// cells the tolerance square touches, in store order; an entity filed from
+// one small box (a point, a short line, a small symbol) also keeps, per cell,
+// the part of that box inside the cell, and is left out when the square
+// misses it, so a crowded cell costs a scan of its entries rather than a
+// read of every record in it. The caller runs its
 // exact test on them in that order, so the first-found rule of every search
 // is the one of a full scan. Flags (deleted, visible, selected, hover) are not
 // indexed: they are read from the entities at test time.
@@ -52,10 +56,17 @@ class SpatialIndex {
   // Number of slot entries held (for the benchmark's report).
   std::size_t Entries() const;
 
+  // One filing of an entity in a cell: its slot and the pixels of the cell it
+  // may be caught in, as offsets from the cell's top left corner (0..kCell).
+  struct Entry {
+    std::uint32_t Slot;
+    std::uint8_t X0, Y0, X1, Y1;
+  };
+
  private:
   struct Grid {
     std::vector<std::uint32_t> Start;  // per cell, into Slots; one more than cells
-    std::vector<std::uint32_t> Slots;
+    std::vector<Entry> Slots;
     std::uint32_t Built = 0;           // slots 1..Built are filed
     std::vector<std::uint32_t> Extra;  // slots appended since
   };
