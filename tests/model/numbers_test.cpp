@@ -86,8 +86,11 @@ TEST(Numbers, DigitCountBoundariesFormatAsTheStandardLibrary) {
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
   };
   std::vector<long long> integers = {0, LLONG_MIN, LLONG_MAX, LLONG_MIN + 1};
-  for (long long p = 1; p <= 1000000000000000000LL; p *= 10)
-    for (long long v : {p - 1, p, p + 1}) integers.insert(integers.end(), {v, -v});
+  for (int exponent = 0; exponent <= 18; ++exponent) {
+    long long power = 1;
+    for (int i = 0; i < exponent; ++i) power *= 10;
+    for (long long v : {power - 1, power, power + 1}) integers.insert(integers.end(), {v, -v});
+  }
   for (long long v : integers) {
     std::string text;
     AppendInt(text, v);
