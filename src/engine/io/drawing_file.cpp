@@ -382,6 +382,11 @@ class PieceFile {
     return 0;
   }
 
+  // Starts the system writing [from, to) to the disk without waiting for it.
+  void StartWriteBack(std::uint64_t from, std::uint64_t to) const {
+    ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+  }
+
   // Ends the file at `size` bytes, closes it and renames it over the target.
   bool Commit(std::uint64_t size) {
     int error = 0;
@@ -444,12 +449,15 @@ class ParallelEntityWriter {
 
   // False when the progress callback asked to stop or a write failed (WriteError() then says why).
   bool WriteAll(unsigned threads, ProgressTicker& ticker) {
+    written_.assign(pieces_.size(), false);
+    flusher_ = std::jthread([this] { WriteBack(); });
     for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(nullptr); });
     if (!Work(&ticker)) {
       StopAndJoin();
       return false;
     }
     workers_.clear();  // joins once the other threads wrote their last pieces
+    StopWriteBack();
     // The pieces the other threads finished last.
     return writeError_ == 0 && Report(ticker, pieces_.size());
   }
@@ -543,6 +551,7 @@ class ParallelEntityWriter {
       bool going = true;
       if (ticker) going = Report(*ticker, k + 1);
       lock.lock();
+      if (error == 0) Written(k);
       if (error != 0 && writeError_ == 0) writeError_ = error;
       if (error != 0 || !going) {
         stop_ = true;
@@ -551,6 +560,42 @@ class ParallelEntityWriter {
       }
     }
     return true;
+  }
+
+  // Piece k is in the file. The system is asked to write every few megabytes
+  // of the file's start to the disk while the rest is formatted, instead of all
+  // of it when the file replaces the target (the rename waits for that).
+  void Written(std::size_t k) {
+    written_[k] = true;
+    while (writtenPieces_ < pieces_.size() && written_[writtenPieces_]) ++writtenPieces_;
+    const std::uint64_t end = offsets_[writtenPieces_] & ~std::uint64_t{4095};
+    if (end >= flushTarget_ + kWriteBackStep) {
+      flushTarget_ = end;
+      flushChanged_.notify_one();
+    }
+  }
+
+  void WriteBack() {
+    std::uint64_t flushed = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      flushChanged_.wait(lock, [&] { return flushTarget_ > flushed || flushStop_; });
+      if (flushStop_) return;
+      const std::uint64_t to = flushTarget_;
+      lock.unlock();
+      file_.StartWriteBack(flushed, to);
+      flushed = to;
+      lock.lock();
+    }
+  }
+
+  void StopWriteBack() {
+    {
+      std::lock_guard lock(mutex_);
+      flushStop_ = true;
+    }
+    flushChanged_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
   }
 
   // Steps the progress through the slots of the pieces before `upTo`.
@@ -568,7 +613,10 @@ class ParallelEntityWriter {
     }
     changed_.notify_all();
     workers_.clear();  // joins
+    StopWriteBack();
   }
+
+  static constexpr std::uint64_t kWriteBackStep = std::uint64_t{16} << 20;
 
   const Drawing& d_;
   const PieceFile& file_;
@@ -585,6 +633,13 @@ class ParallelEntityWriter {
   int writeError_ = 0;
   bool stop_ = false;
   std::vector<std::jthread> workers_;
+  // The pieces in the file, and those from the start on.
+  std::vector<bool> written_;
+  std::size_t writtenPieces_ = 0;
+  std::uint64_t flushTarget_ = 0;  // the bytes from the start the system is asked to write
+  bool flushStop_ = false;
+  std::condition_variable flushChanged_;
+  std::jthread flusher_;
 };
 
 WriteResult Cancelled() {
