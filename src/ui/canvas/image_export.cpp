@@ -1,11 +1,12 @@
 #include "ui/canvas/image_export.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QString>
 #include <algorithm>
 #include <cctype>
 
+#include "engine/io/line_io.h"
 #include "engine/model/drawing.h"
 #include "ui/canvas/qpainter_canvas.h"
 
@@ -66,20 +67,28 @@ ImageWriteResult WriteImage(const QImage& image, ImageFormat format, const std::
   QImage picture = image;
   if (format == ImageFormat::Ico && (image.width() > kMaxIconSide || image.height() > kMaxIconSide))
     picture = image.scaled(kMaxIconSide, kMaxIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QString file = QString::fromStdString(path);
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    result.Error = path + " : " + out.errorString().toStdString();
+  // The picture is encoded in memory and written the way every other file of
+  // the program is: into a temporary file beside the target, renamed over it
+  // once complete, so a failed write never leaves half a picture in place of
+  // the old one.
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, WriterFormat(format));
+    if (!writer.write(picture)) {
+      result.Error = path + " : " + writer.errorString().toStdString();
+      return result;
+    }
+  }
+  AtomicTextWriter out;
+  if (!out.Open(path)) {
+    result.Error = out.Error();
     return result;
   }
-  QImageWriter writer(&out, WriterFormat(format));
-  if (!writer.write(picture)) {
-    result.Error = path + " : " + writer.errorString().toStdString();
-    out.cancelWriting();
-    return result;
-  }
-  if (!out.commit()) {
-    result.Error = path + " : " + out.errorString().toStdString();
+  out.Buffer().assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (!out.Commit()) {
+    result.Error = out.Error();
     return result;
   }
   result.Ok = true;
