@@ -43,39 +43,53 @@ double FirstValue(const Store<T>& store, Side s) {
   return 0;
 }
 
+// The four sides folded in one walk over the stores: each side keeps its own
+// rule (a value replaces the side's when it is at least as far out), so the
+// result is that of four walks, at a quarter of the reading.
+struct Sides {
+  double Value[4];
+  void Take(Side s, double v) {
+    double& side = Value[static_cast<int>(s)];
+    const bool isMin = (s == Side::MinX || s == Side::MinY);
+    if (isMin ? v <= side : v >= side) side = v;
+  }
+};
+
 template <class T>
-void Fold(const Store<T>& store, Side s, double& value) {
-  const bool isMin = (s == Side::MinX || s == Side::MinY);
+void Fold(const Store<T>& store, Sides& sides) {
   for (std::uint32_t i = 1; i <= store.Count(); ++i) {
     const T& e = store[i];
     if (!Qualifies(e)) continue;
-    const double v = ValueOf(e, s);
-    if (isMin ? v <= value : v >= value) value = v;
+    for (Side s : {Side::MinX, Side::MinY, Side::MaxX, Side::MaxY}) sides.Take(s, ValueOf(e, s));
   }
 }
 
-double ExtentValue(const Drawing& d, Side s) {
+// The side's starting value: that of the first qualifying entity, looked for
+// store after store while it is 0.
+double FirstValue(const Drawing& d, Side s) {
   double value = FirstValue(d.CadPoints, s);
   if (value == 0) value = FirstValue(d.CadLines, s);
   if (value == 0) value = FirstValue(d.CadPolygons, s);
   if (value == 0) value = FirstValue(d.CadTexts, s);
   if (value == 0) value = FirstValue(d.CadCircles, s);
-  Fold(d.CadPoints, s, value);
-  Fold(d.CadLines, s, value);
-  Fold(d.CadPolygons, s, value);
-  Fold(d.CadTexts, s, value);
-  Fold(d.CadCircles, s, value);
   return value;
 }
 
 }  // namespace
 
 Extents DrawingExtents(const Drawing& drawing) {
+  Sides sides{{FirstValue(drawing, Side::MinX), FirstValue(drawing, Side::MinY), FirstValue(drawing, Side::MaxX),
+               FirstValue(drawing, Side::MaxY)}};
+  Fold(drawing.CadPoints, sides);
+  Fold(drawing.CadLines, sides);
+  Fold(drawing.CadPolygons, sides);
+  Fold(drawing.CadTexts, sides);
+  Fold(drawing.CadCircles, sides);
   Extents e;
-  e.MinX = ExtentValue(drawing, Side::MinX);
-  e.MinY = ExtentValue(drawing, Side::MinY);
-  e.MaxX = ExtentValue(drawing, Side::MaxX);
-  e.MaxY = ExtentValue(drawing, Side::MaxY);
+  e.MinX = sides.Value[static_cast<int>(Side::MinX)];
+  e.MinY = sides.Value[static_cast<int>(Side::MinY)];
+  e.MaxX = sides.Value[static_cast<int>(Side::MaxX)];
+  e.MaxY = sides.Value[static_cast<int>(Side::MaxY)];
   return e;
 }
 
