@@ -460,6 +460,7 @@ class VertexColumn {
 
   // Values n..n+count-1; `estimate` is the number of values expected in all.
   void Put(std::size_t n, const double* values, std::size_t count, std::size_t estimate) {
+    if (count == 0) return;  // a polygon without vertices: `values` may be null
     std::size_t i = 0;
     if (data_ == nullptr) {
       for (; i < count; ++i) {
