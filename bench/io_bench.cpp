@@ -3,6 +3,8 @@
 //   open floor: read the file, split it into lines, convert every numeric line
 //               with std::from_chars, nothing else;
 //   save floor: write the same bytes through one buffered stream.
+// BM_SaveToFloor runs the save and its floor in alternating pairs and reports
+// the median of their ratios (save_to_floor), the steadier figure on a shared machine.
 // Also reports the memory one point takes in the store, and the cost of a
 // progress callback on opening (BM_OpenDrawingProgress). Open and save run
 // on the calling thread alone and with one thread per core.
@@ -199,17 +201,60 @@ void BM_SaveDrawing(benchmark::State& state) {
   }
 }
 
-// The same bytes through one buffered stream.
+// The save floor: the same bytes through one buffered stream.
+void WriteFloor(const std::string& bytes, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+  for (std::size_t at = 0; at < bytes.size(); at += 64 * 1024)
+    std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(64 * 1024, bytes.size() - at), f);
+  std::fclose(f);
+}
+
 void BM_SaveFloor(benchmark::State& state) {
   const std::string bytes = Slurp(DrawingFile(static_cast<std::size_t>(state.range(0))));
   const std::string path = TempPath("tavorin-bench-floor.tvd");
+  for (auto _ : state) WriteFloor(bytes, path);
+}
+
+// The save beside its floor in pairs, the order alternating: the two runs of
+// one iteration share the machine's load and the disk's backlog, so the
+// median of their ratios (save_to_floor) is steadier than a ratio of two
+// benchmarks run a minute apart. The manual time is the save's.
+void BM_SaveToFloor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Drawing d;
+  Generate(d, static_cast<std::size_t>(state.range(0)));
+  const std::string bytes = Slurp(DrawingFile(static_cast<std::size_t>(state.range(0))));
+  const std::string savePath = TempPath("tavorin-bench-save.tvd"), floorPath = TempPath("tavorin-bench-floor.tvd");
+  const FileThreads threads = ThreadsOf(state);
+  std::vector<double> save, floor, ratios;
+  bool floorFirst = false;
   for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    for (std::size_t at = 0; at < bytes.size(); at += 64 * 1024)
-      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(64 * 1024, bytes.size() - at), f);
-    std::fclose(f);
+    double times[2] = {0, 0};  // save, floor
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool isFloor = (pass == 0) == floorFirst;
+      const auto t0 = Clock::now();
+      if (isFloor) {
+        WriteFloor(bytes, floorPath);
+      } else if (WriteResult r = WriteDrawing(savePath, d, nullptr, threads); !r.Ok) {
+        state.SkipWithError(r.Error.c_str());
+        return;
+      }
+      times[isFloor] = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    floorFirst = !floorFirst;
+    save.push_back(times[0]);
+    floor.push_back(times[1]);
+    ratios.push_back(times[0] / times[1]);
+    state.SetIterationTime(times[0]);
   }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  state.counters["save_s"] = median(save);
+  state.counters["floor_s"] = median(floor);
+  state.counters["save_to_floor"] = median(ratios);
 }
 
 // Heap bytes per stored point with a short name and code.
@@ -253,6 +298,13 @@ BENCHMARK(BM_SaveDrawing)
     ->Args({100000, 0})
     ->Args({1000000, 1})
     ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToFloor)
+    ->ArgNames({"entities", "threads"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Iterations(7)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDrawingProgress)->Arg(1000000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
