@@ -486,6 +486,7 @@ TEST(DrawingFileThreads, SaveProgressComesFromTheCallingThreadAndCancelKeepsTheP
   ASSERT_TRUE(WriteDrawing(dir.File("other.tvd"), d, &callback, InPieces(64)).Ok);
   EXPECT_FALSE(all.otherThread);
   ASSERT_GE(all.calls.size(), 3u);
+  for (std::size_t i = 1; i < all.calls.size(); ++i) EXPECT_GE(all.calls[i].first, all.calls[i - 1].first);
   EXPECT_EQ(all.calls.back().first, all.calls.back().second);
 
   Calls r;
@@ -495,6 +496,7 @@ TEST(DrawingFileThreads, SaveProgressComesFromTheCallingThreadAndCancelKeepsTheP
   EXPECT_TRUE(result.Cancelled);
   EXPECT_FALSE(r.otherThread);
   EXPECT_EQ(test::ReadAll(path), "previous\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
 }
 
 }  // namespace
