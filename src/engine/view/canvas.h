@@ -16,9 +16,11 @@
 // - Colours are 0x00BBGGRR.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/records.h"
 
@@ -44,9 +46,9 @@ struct Brush {
 
 struct Font {
   std::string Name = "Arial";
-  std::int32_t Size = 10;           // points
-  std::uint8_t Style = FontNone;    // FontStyle code 0..10
-  std::int32_t Orientation = 0;     // tenths of a degree, counter-clockwise
+  std::int32_t Size = 10;         // points
+  std::uint8_t Style = FontNone;  // FontStyle code 0..10
+  std::int32_t Orientation = 0;   // tenths of a degree, counter-clockwise
   Color FontColor = 0;
   bool operator==(const Font&) const = default;
 };
@@ -88,6 +90,19 @@ class Canvas {
   // Restricts every later primitive to the rectangle; ClearClip lifts it.
   virtual void SetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
   virtual void ClearClip() = 0;
+
+  // Horizontal bands of this canvas, top to bottom, at most `count`, that
+  // different threads may paint at the same time, each painting everything
+  // that reaches its rows (in this canvas's coordinates). The first band is
+  // this canvas itself (no Target); each other band paints a picture of its
+  // own, started from this canvas's picture, whose rows are copied into this
+  // canvas when the band is destroyed. None when this canvas cannot be painted
+  // that way.
+  struct Band {
+    std::unique_ptr<Canvas> Target;
+    std::int32_t Top = 0, Bottom = 0;  // its rows: Top .. Bottom - 1
+  };
+  virtual std::vector<Band> Bands(int /*count*/) { return {}; }
 };
 
 }  // namespace tavorin

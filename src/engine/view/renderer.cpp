@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 #include <numbers>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,8 @@ std::int32_t Clamp32(std::int64_t v) {
 // True when the box (inclusive pixel bounds) grown by `margin` misses the canvas.
 bool Outside(const DrawContext& c, std::int64_t minX, std::int64_t minY, std::int64_t maxX, std::int64_t maxY,
              std::int64_t margin) {
-  return maxX + margin < 0 || maxY + margin < 0 || minX - margin >= c.Width || minY - margin >= c.Height;
+  return maxX + margin < 0 || maxY + margin < std::max(0, c.Top) || minX - margin >= c.Width ||
+         minY - margin >= std::min(c.Height, c.Bottom);
 }
 
 void UsePen(Canvas& canvas, Color color, std::int32_t width = 1, std::uint8_t style = StyleSolid) {
@@ -86,8 +88,7 @@ Bounds BoundsOfCorners(const std::int32_t corners[10]) {
 
 // True when a circle's outline lies wholly outside the canvas: its box misses
 // the canvas, or the whole canvas lies inside the ring's inner edge.
-bool CircleOutlineOutside(const DrawContext& c, std::int64_t cx, std::int64_t cy, std::int64_t r,
-                          std::int64_t margin) {
+bool CircleOutlineOutside(const DrawContext& c, std::int64_t cx, std::int64_t cy, std::int64_t r, std::int64_t margin) {
   if (Outside(c, cx - r, cy - r, cx + r, cy + r, margin)) return true;
   const double inner = static_cast<double>(r - margin);
   if (inner <= 0) return false;
@@ -190,8 +191,7 @@ TextExtent TinyTextExtent(const TCadText& t, Canvas& canvas, double pixels) {
     std::array<double, 128> width{};  // ASCII; other characters take the width of 'n'
   };
   static thread_local Advances a;
-  if (a.canvas != &canvas || a.dotsPerInch != canvas.DotsPerInch() || a.font != t.FontName ||
-      a.style != t.FontStyle) {
+  if (a.canvas != &canvas || a.dotsPerInch != canvas.DotsPerInch() || a.font != t.FontName || a.style != t.FontStyle) {
     a.canvas = &canvas;
     a.font = t.FontName;
     a.style = t.FontStyle;
@@ -353,7 +353,8 @@ bool Prepare(TCadPoint& p, Canvas&, const DrawContext& c) {
   if (c.ViewChanged) FillCanvasCache(p, c.Mapping);
   const std::int64_t a = SymbolHalfSize(p, c.Mapping.Scale) + 1;
   const std::int64_t x = p.CanvasX, y = p.CanvasY;
-  return !Outside(c, x - a, y - a, x + a, y + a, std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
+  return !Outside(c, x - a, y - a, x + a, y + a,
+                  std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
 }
 
 // What painting a point, a line or a circle reads, copied out of the record
@@ -381,16 +382,18 @@ struct CircleItem {
 
 PointItem ItemOf(const TCadPoint& p, std::uint32_t slot, const DrawContext& c) {
   const double scale = c.Mapping.Scale;
-  return PointItem{p.CanvasX, p.CanvasY, SymbolHalfSize(p, scale), PenWidthOf(scale, p.Thickness), p.PenColor,
-                   p.Symbol, slot, p.Style, p.Selected};
+  return PointItem{
+      p.CanvasX, p.CanvasY, SymbolHalfSize(p, scale), PenWidthOf(scale, p.Thickness), p.PenColor, p.Symbol, slot,
+      p.Style,   p.Selected};
 }
 LineItem ItemOf(const TCadLine& l, std::uint32_t slot, const DrawContext& c) {
   return LineItem{l.CanvasX1, l.CanvasY1, l.CanvasX2, l.CanvasY2, PenWidthOf(c.Mapping.Scale, l.Thickness),
-                  l.PenColor, slot, l.Style, l.Selected};
+                  l.PenColor, slot,       l.Style,    l.Selected};
 }
 CircleItem ItemOf(const TCadCircle& e, std::uint32_t slot, const DrawContext& c) {
-  return CircleItem{e.CanvasX, e.CanvasY, e.CanvasRadius, PenWidthOf(c.Mapping.Scale, e.Thickness), e.PenColor,
-                    e.FillColor, slot, e.Style, e.Filling, e.Selected};
+  return CircleItem{e.CanvasX,  e.CanvasY,   e.CanvasRadius, PenWidthOf(c.Mapping.Scale, e.Thickness),
+                    e.PenColor, e.FillColor, slot,           e.Style,
+                    e.Filling,  e.Selected};
 }
 
 // The entity itself, without its selection mark.
@@ -420,7 +423,9 @@ void PaintMark(TCadPoint& p, Canvas& canvas, const DrawContext& c) { MarkPoint(p
 void PaintMark(TCadLine& l, Canvas& canvas, const DrawContext& c) {
   MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
 }
-void PaintMark(TCadCircle& e, Canvas& canvas, const DrawContext& c) { MarkCircle(e, canvas, c, c.SelectionColor, false); }
+void PaintMark(TCadCircle& e, Canvas& canvas, const DrawContext& c) {
+  MarkCircle(e, canvas, c, c.SelectionColor, false);
+}
 
 void Paint(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
   PaintItem(ItemOf(p, 0, c), canvas, c);
@@ -571,7 +576,8 @@ class LayerRanks {
     if (span <= std::int64_t{4} * static_cast<std::int64_t>(ids.size()) + 4096) {
       base_ = *lo;
       dense_.assign(static_cast<std::size_t>(span), -1);
-      for (std::size_t r = 0; r < ids.size(); ++r) dense_[static_cast<std::size_t>(ids[r] - base_)] = static_cast<std::int32_t>(r);
+      for (std::size_t r = 0; r < ids.size(); ++r)
+        dense_[static_cast<std::size_t>(ids[r] - base_)] = static_cast<std::int32_t>(r);
     } else {
       for (std::size_t r = 0; r < ids.size(); ++r) sparse_.emplace(ids[r], static_cast<std::int32_t>(r));
     }
@@ -593,10 +599,22 @@ class LayerRanks {
 
 // What a paint pass needs of each kind: copied items for points, lines and
 // circles, slots for polygons and texts (whose vertices and strings stay where they are).
-template <class T> struct PaintEntry { using Type = std::uint32_t; };
-template <> struct PaintEntry<TCadPoint> { using Type = PointItem; };
-template <> struct PaintEntry<TCadLine> { using Type = LineItem; };
-template <> struct PaintEntry<TCadCircle> { using Type = CircleItem; };
+template <class T>
+struct PaintEntry {
+  using Type = std::uint32_t;
+};
+template <>
+struct PaintEntry<TCadPoint> {
+  using Type = PointItem;
+};
+template <>
+struct PaintEntry<TCadLine> {
+  using Type = LineItem;
+};
+template <>
+struct PaintEntry<TCadCircle> {
+  using Type = CircleItem;
+};
 
 // Asks for every cache line of a record ahead of its use.
 template <class T>
@@ -611,15 +629,16 @@ void PrefetchRecord(const T& record) {
 // only what may show is painted afterwards.
 template <class T>
 std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks,
-                                                                       std::size_t rankCount, Canvas& canvas,
-                                                                       const DrawContext& c,
-                                                                       const SlotBits* candidates) {
+                                                                      std::size_t rankCount, Canvas& canvas,
+                                                                      const DrawContext& c,
+                                                                      const SlotBits* candidates) {
   std::vector<std::vector<typename PaintEntry<T>::Type>> groups(rankCount);
   const auto visit = [&](std::uint32_t s) {
     T& e = store.Display(s);
     const std::int32_t r = ranks.Of(e.LayerId);
     if (r < 0 || !Prepare(e, canvas, c)) return;
-    if constexpr (std::is_same_v<typename PaintEntry<T>::Type, std::uint32_t>) groups[static_cast<std::size_t>(r)].push_back(s);
+    if constexpr (std::is_same_v<typename PaintEntry<T>::Type, std::uint32_t>)
+      groups[static_cast<std::size_t>(r)].push_back(s);
     else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
   };
   const std::uint32_t n = store.Count();
@@ -679,6 +698,9 @@ std::vector<std::int32_t> ShownLayerIds(const Drawing& d) {
   return ids;
 }
 
+// Below this many entities to paint, one thread paints the whole canvas.
+constexpr std::size_t kBandedItems = 20000;
+
 // Candidates per kind (Drawing::ForEachEntityKind order); none means every entity.
 using KindCandidates = std::array<const SlotBits*, ViewIndex::kKinds>;
 
@@ -691,13 +713,38 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
   const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c, candidates[ViewIndex::kPoints]);
   const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c, candidates[ViewIndex::kLines]);
   const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c, candidates[ViewIndex::kTexts]);
-  for (std::size_t r = 0; r < ids.size(); ++r) {
-    PaintGroup(d.CadPolygons, polygons[r], canvas, c);
-    PaintGroup(d.CadCircles, circles[r], canvas, c);
-    PaintGroup(d.CadPoints, points[r], canvas, c);
-    PaintGroup(d.CadLines, lines[r], canvas, c);
-    PaintGroup(d.CadTexts, texts[r], canvas, c);
+  const auto paint = [&](Canvas& target, const DrawContext& context) {
+    for (std::size_t r = 0; r < ids.size(); ++r) {
+      PaintGroup(d.CadPolygons, polygons[r], target, context);
+      PaintGroup(d.CadCircles, circles[r], target, context);
+      PaintGroup(d.CadPoints, points[r], target, context);
+      PaintGroup(d.CadLines, lines[r], target, context);
+      PaintGroup(d.CadTexts, texts[r], target, context);
+    }
+  };
+  // A large picture is painted in horizontal bands, one per core: each band
+  // paints, in the same order, what reaches its rows. Painting reads the
+  // records and the prepared items only.
+  std::size_t items = 0;
+  for (std::size_t r = 0; r < ids.size(); ++r)
+    items += polygons[r].size() + circles[r].size() + points[r].size() + lines[r].size() + texts[r].size();
+  const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  std::vector<Canvas::Band> bands;
+  if (items >= kBandedItems && cores > 1) bands = canvas.Bands(cores);
+  if (bands.empty()) {
+    paint(canvas, c);
+    return;
   }
+  std::vector<std::thread> others;
+  std::vector<DrawContext> contexts(bands.size(), c);
+  for (std::size_t k = 0; k < bands.size(); ++k) {
+    contexts[k].Top = bands[k].Top;
+    contexts[k].Bottom = bands[k].Bottom;
+    if (k > 0) others.emplace_back([&, k] { paint(*bands[k].Target, contexts[k]); });
+  }
+  paint(canvas, contexts[0]);
+  for (std::thread& t : others) t.join();
+  bands.clear();  // the bands' rows reach the canvas
 }
 
 // Brings the caches of every entity of the listed layers up to date for `c`
@@ -724,7 +771,8 @@ void DrawAreaReadout(TCadPolygon& area, const TCadPlan& plan, Canvas& canvas, co
   UseBrush(canvas, box, FillSolid);
   canvas.SetBackground(true, box);
   const CanvasPoint first = area.CanvasPoints.front();
-  canvas.TextOut(first.X, Clamp32(std::int64_t{first.Y} + 30), FormatFixed(PolygonArea(area), plan.CoordinatePrecision));
+  canvas.TextOut(first.X, Clamp32(std::int64_t{first.Y} + 30),
+                 FormatFixed(PolygonArea(area), plan.CoordinatePrecision));
   Transparent(canvas);
 }
 
@@ -842,19 +890,45 @@ void DrawPointSymbol(Canvas& canvas, std::int32_t symbol, std::int32_t x, std::i
     case SymbolDot: canvas.Line(x, y, x + 1, y); break;
     case SymbolCross: cross(); break;
     case SymbolDiaCross: diagonalCross(); break;
-    case SymbolBox: box(); dot(); break;
-    case SymbolCircle: circle(); dot(); break;
+    case SymbolBox:
+      box();
+      dot();
+      break;
+    case SymbolCircle:
+      circle();
+      dot();
+      break;
     case SymbolTriangle:
       canvas.Line(x - a, y + a, x + a, y + a);
       canvas.Line(x - a, y + a, x, y - a);
       canvas.Line(x + a, y + a, x, y - a);
       dot();
       break;
-    case SymbolBoxCross: box(); cross(); dot(); break;
-    case SymbolBoxDiaCross: box(); diagonalCross(); dot(); break;
-    case SymbolCircleCross: circle(); cross(); dot(); break;
-    case SymbolCircleDiaCross: circle(); diagonalCross(); dot(); break;
-    case SymbolStar: cross(); diagonalCross(); dot(); break;
+    case SymbolBoxCross:
+      box();
+      cross();
+      dot();
+      break;
+    case SymbolBoxDiaCross:
+      box();
+      diagonalCross();
+      dot();
+      break;
+    case SymbolCircleCross:
+      circle();
+      cross();
+      dot();
+      break;
+    case SymbolCircleDiaCross:
+      circle();
+      diagonalCross();
+      dot();
+      break;
+    case SymbolStar:
+      cross();
+      diagonalCross();
+      dot();
+      break;
     default: break;  // an unknown symbol code draws nothing
   }
 }
@@ -867,9 +941,7 @@ void Draw(TCadPolygon& polygon, Canvas& canvas, const DrawContext& context) {
   DrawPolygonImpl(polygon, canvas, context);
 }
 void Draw(TCadCircle& circle, Canvas& canvas, const DrawContext& context) { DrawCircleImpl(circle, canvas, context); }
-void Draw(TCadText& text, Canvas& canvas, const DrawContext& context) {
-  DrawTextImpl(text, canvas, context, false);
-}
+void Draw(TCadText& text, Canvas& canvas, const DrawContext& context) { DrawTextImpl(text, canvas, context, false); }
 
 void DrawSelectionMark(TCadPoint& point, Canvas& canvas, const DrawContext& context) {
   point.Selected = 1;
@@ -962,8 +1034,8 @@ void RedrawFrame(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
   DrawContext mapped = c;
   mapped.ViewChanged = true;
   if (temporary.ReferencePoint) DrawPointImpl(*temporary.ReferencePoint, canvas, mapped);
-  for (TCadPolygon* p : {temporary.TempPolyline, temporary.TempPolygon, temporary.TempRectangle2,
-                         temporary.TempRectangle3})
+  for (TCadPolygon* p :
+       {temporary.TempPolyline, temporary.TempPolygon, temporary.TempRectangle2, temporary.TempRectangle3})
     if (p) DrawPolygonImpl(*p, canvas, mapped);
   if (temporary.TempCircle) DrawCircleImpl(*temporary.TempCircle, canvas, mapped);
   if (TCadPolygon* area = temporary.TempArea; area && area->VertexCount >= 2) {
@@ -976,8 +1048,7 @@ void RedrawFrame(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
 
 }  // namespace
 
-void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
-                   const TemporaryEntities& temporary) {
+void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary) {
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
   RedrawFrame(drawing, canvas, options, temporary, c,
               [&] { DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}); });
@@ -1011,8 +1082,8 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
   RedrawState& s = memory.State;
   const bool unchanged = s.Valid && s.Owner == &drawing && s.Versions == EntityStoreVersions(drawing) &&
-                         s.LayersVersion == drawing.CadLayers.Version() &&
-                         s.Background == c.BackgroundColor && s.DotsPerInch == canvas.DotsPerInch();
+                         s.LayersVersion == drawing.CadLayers.Version() && s.Background == c.BackgroundColor &&
+                         s.DotsPerInch == canvas.DotsPerInch();
   // Entities an earlier redraw left at an older view get that view first, as
   // a full redraw would have given them, before anything else reads them.
   if (!unchanged || (!c.ViewChanged && (c.Width != s.Width || c.Height != s.Height)))

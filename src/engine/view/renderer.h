@@ -56,6 +56,9 @@ struct DrawContext {
   Color BackgroundColor = kBlack;
   Color SelectionColor = kBlue;
   std::int32_t Width = 0, Height = 0;  // the canvas, for leaving out what lies outside it
+  // The rows painted (a band of the canvas when several threads paint it):
+  // what lies above or below them is left out too.
+  std::int32_t Top = 0, Bottom = 0x7FFFFFFF;
 };
 DrawContext MakeDrawContext(const TCadPlan& plan, const Canvas& canvas, const RenderOptions& options);
 

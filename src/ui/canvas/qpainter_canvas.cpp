@@ -5,6 +5,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavorin {
 
@@ -65,9 +66,47 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, QPaintDevice& device) : painte
 
 QPainterCanvas::~QPainterCanvas() {
   if (owned_ && owned_->isActive()) owned_->end();
+  if (bandOf_ != nullptr && bandImage_ != nullptr && bandTop_ < bandBottom_) {
+    // The band's rows go back into the bitmap it was cut from (whose painter,
+    // begun before, writes straight into the same memory).
+    const qsizetype line = std::min(bandOf_->bytesPerLine(), bandImage_->bytesPerLine());
+    uchar* to = const_cast<uchar*>(bandOf_->constBits());
+    const uchar* from = bandImage_->constBits();
+    for (std::int32_t y = bandTop_; y < bandBottom_; ++y)
+      std::memcpy(to + y * bandOf_->bytesPerLine(), from + y * bandImage_->bytesPerLine(),
+                  static_cast<std::size_t>(line));
+  }
+}
+
+std::vector<Canvas::Band> QPainterCanvas::Bands(int count) {
+  std::vector<Band> bands;
+  if (count < 2 || image_ == nullptr || !IsActive() || image_->devicePixelRatio() != 1.0 ||
+      !painter_->transform().isIdentity() || painter_->hasClipping() || image_->height() != height_ ||
+      image_->width() != width_ || height_ < 2 * count)
+    return bands;
+  // A band paints a whole copy of the bitmap, so that every primitive is cut
+  // at the very edges it is cut at here and lands on the same pixels; only
+  // its own rows are taken back.
+  for (int k = 0; k < count; ++k) {
+    const std::int32_t top = height_ * k / count, bottom = height_ * (k + 1) / count;
+    if (k == 0) {
+      bands.push_back(Band{nullptr, top, bottom});
+      continue;
+    }
+    auto copy = std::make_unique<QImage>(image_->copy());
+    auto band = std::make_unique<QPainterCanvas>(*copy);
+    band->bandImage_ = std::move(copy);
+    band->bandOf_ = image_;
+    band->bandTop_ = top;
+    band->bandBottom_ = bottom;
+    band->dpiY_ = dpiY_;
+    bands.push_back(Band{std::move(band), top, bottom});
+  }
+  return bands;
 }
 
 void QPainterCanvas::Init(QPaintDevice& device) {
+  if (device.devType() == QInternal::Image) image_ = static_cast<QImage*>(&device);
   // Logical pixels: on a high-DPI bitmap the painter scales by the device
   // pixel ratio, so the drawing keeps its pixel geometry and stays sharp.
   const qreal ratio = device.devicePixelRatio() > 0 ? device.devicePixelRatio() : 1.0;
@@ -209,13 +248,15 @@ void QPainterCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t
   std::int64_t t = std::min(top, bottom), b = std::max(top, bottom);
   if (r - l < 1 || b - t < 1) return;
   l = ClampRect(l), r = ClampRect(r), t = ClampRect(t), b = ClampRect(b);
-  const QRect outline(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l - 1), static_cast<int>(b - t - 1));
+  const QRect outline(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l - 1),
+                      static_cast<int>(b - t - 1));
   if (pen_.Mode != PenMode::Copy && brush_.Filling != FillClear) {
     // Under XOR the fill and the outline must not cover the same pixel twice.
     const QBrush brush = painter_->brush();
     const QPen pen = painter_->pen();
     painter_->setPen(Qt::NoPen);
-    if (r - l > 2 && b - t > 2) painter_->drawRect(QRect(outline.left() + 1, outline.top() + 1, outline.width() - 1, outline.height() - 1));
+    if (r - l > 2 && b - t > 2)
+      painter_->drawRect(QRect(outline.left() + 1, outline.top() + 1, outline.width() - 1, outline.height() - 1));
     painter_->setPen(pen);
     painter_->setBrush(Qt::NoBrush);
     painter_->drawRect(outline);
@@ -230,8 +271,8 @@ void QPainterCanvas::Ellipse(std::int32_t left, std::int32_t top, std::int32_t r
   const double t = std::min(top, bottom), b = std::max(top, bottom);
   if (r - l < 1 || b - t < 1) return;
   if (r - l < 1e6 && b - t < 1e6) {
-    painter_->drawEllipse(QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l - 1),
-                                static_cast<int>(b - t - 1)));
+    painter_->drawEllipse(
+        QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l - 1), static_cast<int>(b - t - 1)));
   } else {
     painter_->drawEllipse(QRectF(l, t, r - l - 1, b - t - 1));
   }
@@ -285,7 +326,8 @@ void QPainterCanvas::WriteText(std::int32_t x, std::int32_t y, std::string_view 
     turn.rotate(-font_.Orientation / 10.0);  // counter-clockwise on screen
     if (fontScale_ != 1.0) turn.scale(fontScale_, fontScale_);
     painter_->setTransform(turn);
-    if (opaque_) painter_->fillRect(QRectF(0, 0, extent.Width / fontScale_, extent.Height / fontScale_), ToQColor(background_));
+    if (opaque_)
+      painter_->fillRect(QRectF(0, 0, extent.Width / fontScale_, extent.Height / fontScale_), ToQColor(background_));
     painter_->drawText(QPoint(0, ascent), q);
     painter_->resetTransform();
   }

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
 #include <memory>
@@ -60,6 +61,8 @@ class QPainterCanvas : public Canvas {
                 std::int32_t y, std::string_view text) override;
   void SetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
   void ClearClip() override;
+  // Bands of a bitmap painted at one pixel per pixel, without transform or clip.
+  std::vector<Band> Bands(int count) override;
 
  private:
   void Init(QPaintDevice& device);
@@ -72,6 +75,12 @@ class QPainterCanvas : public Canvas {
   void UseRasterMode(PenMode mode);
   QPolygon& Points(std::span<const CanvasPoint> points);
 
+  // A band: its own copy of another canvas's bitmap, whose rows
+  // bandTop_ .. bandBottom_ - 1 it hands back when destroyed.
+  std::unique_ptr<QImage> bandImage_;
+  QImage* bandOf_ = nullptr;
+  std::int32_t bandTop_ = 0, bandBottom_ = 0;
+  QImage* image_ = nullptr;  // the device when it is a bitmap
   std::unique_ptr<QPainter> owned_;
   QPainter* painter_ = nullptr;
   std::int32_t width_ = 0, height_ = 0;
