@@ -282,23 +282,17 @@ void BM_PointMemory(benchmark::State& state) {
   state.counters["sizeof_TCadPoint"] = sizeof(TCadPoint);
 }
 
+// 100k and 1M entities, each on the calling thread alone (threads 1) and on one per core (threads 0).
+void EntitiesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"entities", "threads"});
+  for (const std::int64_t entities : {100000, 1000000})
+    for (const std::int64_t threads : {1, 0}) b->Args({entities, threads});
+}
+
 BENCHMARK(BM_OpenFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-// threads 1: the calling thread alone; 0: one per core.
-BENCHMARK(BM_OpenDrawing)
-    ->ArgNames({"entities", "threads"})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
-    ->Args({1000000, 1})
-    ->Args({1000000, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDrawing)->Apply(EntitiesAndThreads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDrawing)
-    ->ArgNames({"entities", "threads"})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
-    ->Args({1000000, 1})
-    ->Args({1000000, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDrawing)->Apply(EntitiesAndThreads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToFloor)
     ->ArgNames({"entities", "threads"})
     ->Args({1000000, 1})

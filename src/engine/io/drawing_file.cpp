@@ -150,7 +150,7 @@ void PutFlags(Out& out, const T& e) {
 }
 
 template <class Out>
-void PutPoint(Out& out, const TCadPoint& p, std::uint32_t sequence) {
+void PutBlock(Out& out, const TCadPoint& p, std::uint32_t sequence) {
   out.Line("@entitypoint");
   PutInt(out, p.LayerId);
   PutInt(out, p.Id);
@@ -171,7 +171,7 @@ void PutPoint(Out& out, const TCadPoint& p, std::uint32_t sequence) {
 }
 
 template <class Out>
-void PutLine(Out& out, const TCadLine& l, std::uint32_t sequence) {
+void PutBlock(Out& out, const TCadLine& l, std::uint32_t sequence) {
   out.Line("@entityline");
   PutInt(out, l.LayerId);
   PutInt(out, l.Id);
@@ -189,7 +189,7 @@ void PutLine(Out& out, const TCadLine& l, std::uint32_t sequence) {
 }
 
 template <class Out>
-void PutPolygon(Out& out, const TCadPolygon& p, std::uint32_t sequence) {
+void PutBlock(Out& out, const TCadPolygon& p, std::uint32_t sequence) {
   out.Line("@entitypolygon");
   PutInt(out, p.LayerId);
   PutInt(out, p.Id);
@@ -210,7 +210,7 @@ void PutPolygon(Out& out, const TCadPolygon& p, std::uint32_t sequence) {
 }
 
 template <class Out>
-void PutCircle(Out& out, const TCadCircle& c, std::uint32_t sequence) {
+void PutBlock(Out& out, const TCadCircle& c, std::uint32_t sequence) {
   out.Line("@entitycircle");
   PutInt(out, c.LayerId);
   PutInt(out, c.Id);
@@ -228,7 +228,7 @@ void PutCircle(Out& out, const TCadCircle& c, std::uint32_t sequence) {
 }
 
 template <class Out>
-void PutText(Out& out, const TCadText& t, std::uint32_t sequence) {
+void PutBlock(Out& out, const TCadText& t, std::uint32_t sequence) {
   out.Line("@entitytext");
   PutInt(out, t.LayerId);
   PutInt(out, t.Id);
@@ -249,27 +249,6 @@ void PutText(Out& out, const TCadText& t, std::uint32_t sequence) {
   PutInt(out, 0);
   PutInt(out, t.Printable);
   PutEnd(out, "@endentitytext", sequence);
-}
-
-template <class Out>
-void PutBlock(Out& out, const TCadPoint& e, std::uint32_t sequence) {
-  PutPoint(out, e, sequence);
-}
-template <class Out>
-void PutBlock(Out& out, const TCadLine& e, std::uint32_t sequence) {
-  PutLine(out, e, sequence);
-}
-template <class Out>
-void PutBlock(Out& out, const TCadPolygon& e, std::uint32_t sequence) {
-  PutPolygon(out, e, sequence);
-}
-template <class Out>
-void PutBlock(Out& out, const TCadCircle& e, std::uint32_t sequence) {
-  PutCircle(out, e, sequence);
-}
-template <class Out>
-void PutBlock(Out& out, const TCadText& e, std::uint32_t sequence) {
-  PutText(out, e, sequence);
 }
 
 // The plan, the layers and the bookmarks: everything before the entities.
@@ -677,23 +656,23 @@ WriteResult WriteInPieces(const std::string& path, const Drawing& d, ProgressTic
 
 void WritePointBlock(AtomicTextWriter& out, const TCadPoint& p, std::uint32_t sequence) {
   StreamOut o(out);
-  PutPoint(o, p, sequence);
+  PutBlock(o, p, sequence);
 }
 void WriteLineBlock(AtomicTextWriter& out, const TCadLine& l, std::uint32_t sequence) {
   StreamOut o(out);
-  PutLine(o, l, sequence);
+  PutBlock(o, l, sequence);
 }
 void WritePolygonBlock(AtomicTextWriter& out, const TCadPolygon& p, std::uint32_t sequence) {
   StreamOut o(out);
-  PutPolygon(o, p, sequence);
+  PutBlock(o, p, sequence);
 }
 void WriteCircleBlock(AtomicTextWriter& out, const TCadCircle& c, std::uint32_t sequence) {
   StreamOut o(out);
-  PutCircle(o, c, sequence);
+  PutBlock(o, c, sequence);
 }
 void WriteTextBlock(AtomicTextWriter& out, const TCadText& t, std::uint32_t sequence) {
   StreamOut o(out);
-  PutText(o, t, sequence);
+  PutBlock(o, t, sequence);
 }
 
 WriteResult WriteDrawing(const std::string& path, const Drawing& d, const ProgressCallback* progress,
