@@ -7,6 +7,9 @@
 //   UndoRedo/<edit>/<drawing>/redo:0|1  taking the step back and doing it
 //                  again, each with the redraw that follows it;
 //   UndoRedoCore/...  the same without the redraw (against Core/...);
+//   UndoToEdit/<edit>/<drawing>  the change of the stores, its undo and its
+//                  redo in turn in each iteration, with the medians of the
+//                  ratios undo/edit and redo/edit: the steady figure;
 //   Redraw/<drawing>  the ordinary redraw of the whole drawing, what the
 //                  redraw after undoing a delete compares with;
 // with the history's bytes per entity of the step as a counter.
@@ -19,12 +22,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/session/edit/modify.h"
 #include "engine/session/script_command.h"
@@ -276,6 +282,58 @@ void BM_UndoRedoCore(benchmark::State& state) {
   SetLabels(state, drawing, kind);
 }
 
+// The processor time of the calling thread: what other work on a shared
+// machine takes of it does not count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The change of the stores, its undo and its redo in turn within each
+// iteration, timed in processor time: the three runs share the machine's state of the moment, so the
+// medians of the ratios undo/edit and redo/edit (undo_to_edit,
+// redo_to_edit) are steadier than UndoRedoCore/... against Core/... run
+// minutes apart. The edit records its step, as it does in use. The manual
+// time is the undo's.
+void BM_UndoToEdit(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  Scene& s = SceneFor(drawing);
+  Drawing& d = s.session.drawing;
+  Reset(s, kind);
+  std::vector<double> edit, undo, redo, undoRatios, redoRatios;
+  int round = 0;
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    RunCore(s, kind, ++round, true);
+    const double e = ThreadSeconds() - t0;
+    t0 = ThreadSeconds();
+    s.session.history.Undo(d);
+    const double u = ThreadSeconds() - t0;
+    t0 = ThreadSeconds();
+    s.session.history.Redo(d);
+    const double r = ThreadSeconds() - t0;
+    edit.push_back(e);
+    undo.push_back(u);
+    redo.push_back(r);
+    undoRatios.push_back(u / e);
+    redoRatios.push_back(r / e);
+    state.SetIterationTime(u);
+    Reset(s, kind);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  SetLabels(state, drawing, kind);
+  state.counters["edit_ms"] = 1e3 * median(edit);
+  state.counters["undo_ms"] = 1e3 * median(undo);
+  state.counters["redo_ms"] = 1e3 * median(redo);
+  state.counters["undo_to_edit"] = median(undoRatios);
+  state.counters["redo_to_edit"] = median(redoRatios);
+}
+
 // The ordinary redraw of the whole drawing (every entity shown, the view
 // unchanged): what the redraw after an undo that brings entities back
 // compares with.
@@ -321,6 +379,12 @@ BENCHMARK(BM_Edit)->Apply(EditArgs)->Unit(benchmark::kMillisecond)->Iterations(6
 BENCHMARK(BM_Core)->Apply(CoreArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_UndoRedo)->Apply(UndoArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_UndoRedoCore)->Apply(UndoCoreArgs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UndoToEdit)
+    ->ArgNames({"edit", "drawing"})
+    ->ArgsProduct({{Move, Delete, Thickness}, {0, 1}})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw)->ArgName("drawing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
