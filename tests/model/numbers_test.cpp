@@ -71,6 +71,47 @@ TEST(Numbers, FixedTextIsTheCorrectlyRoundedExpansion) {
   }
 }
 
+TEST(Numbers, FixedTextMatchesTheStandardLibraryAtEveryBinaryExponent) {
+  // The formatter takes the fraction's bits as one 64-bit word down to 2^-11
+  // and as a wider product below: every binary exponent either side of that
+  // edge and up to 2^62, with random mantissas, the smallest and largest
+  // mantissa, values next to half a unit of the last decimal, and exact
+  // ties (decided by rounding to even), against std::to_chars.
+  std::mt19937_64 rng(23);
+  const auto standardFixed = [](double v, int d) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
+    std::string text(buffer, end);
+    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+    return text;
+  };
+  for (int exponent = -80; exponent <= 62; ++exponent) {
+    std::vector<double> values;
+    const double unit = std::ldexp(1.0, exponent);
+    values.push_back(unit);                                                 // mantissa 1.0
+    values.push_back(std::ldexp(double((1ull << 53) - 1), exponent - 52));  // the largest mantissa
+    for (int i = 0; i < 60; ++i) values.push_back(std::ldexp(double(rng() >> 11 | 1ull << 52), exponent - 52));
+    for (int d : {1, 3, 16}) {
+      // The double nearest to k + 1/2 units of the d-th decimal.
+      const double tie = (std::floor(unit * std::pow(10.0, d)) + 0.5) / std::pow(10.0, d);
+      values.push_back(tie);
+    }
+    for (double v : values)
+      for (double signed_v : {v, -v})
+        for (int d : {0, 1, 2, 3, 8, 15, 16, 17, 18})
+          ASSERT_EQ(FormatFixed(signed_v, d), standardFixed(signed_v, d)) << signed_v << " with " << d;
+  }
+  // An odd multiple of 2^-k has exactly k decimals, the last a 5: written
+  // with k - 1 decimals it is an exact tie, and with fewer or more it is not.
+  for (int k = 1; k <= 64; ++k)
+    for (std::uint64_t odd : {1ull, 3ull, 5ull, 12345677ull, (1ull << 52) - 1})
+      for (int d = 0; d <= 18; ++d) {
+        const double v = std::ldexp(static_cast<double>(odd), -k);
+        ASSERT_EQ(FormatFixed(v, d), standardFixed(v, d)) << v << " with " << d;
+        ASSERT_EQ(FormatFixed(-v, d), standardFixed(-v, d)) << -v << " with " << d;
+      }
+}
+
 TEST(Numbers, DigitCountBoundariesFormatAsTheStandardLibrary) {
   // Whole parts and integers either side of every power of ten, where the
   // number of digits written changes, against std::to_chars.

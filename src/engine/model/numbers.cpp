@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavorin {
 
 namespace {
@@ -53,16 +57,64 @@ inline std::uint64_t EightDigits(std::uint32_t n) {
 static_assert(std::endian::native == std::endian::little);
 inline void Store8(char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
+// The digits of n < 10^8 without leading zeros (one for 0).
+inline int DigitCount8(std::uint32_t n) {
+  // bit_width * 1233 / 4096 is floor(log10) of the smallest value of that width, or one less.
+  const int guess = (std::bit_width(n | 1u) * 1233) >> 12;
+  return guess + 1 - (n < kPow10U[guess]);
+}
+
 // The decimal digits of n without leading zeros (one "0" for 0); the end.
 // Writes up to 8 bytes at `p` for n < 10^8, 20 above.
 inline char* PutWhole(char* p, std::uint64_t n) {
   if (n >= 100000000u) return std::to_chars(p, p + 20, n).ptr;
-  int digits = 1;
-  while (digits < 8 && n >= kPow10U[digits]) ++digits;
+  if (n < 10) {
+    *p = static_cast<char>('0' + n);
+    return p + 1;
+  }
+  const int digits = DigitCount8(static_cast<std::uint32_t>(n));
   // The first byte in memory is the word's lowest: shift the leading zeros out.
   Store8(p, EightDigits(static_cast<std::uint32_t>(n)) >> (8 * (8 - digits)));
   return p + digits;
 }
+
+#if defined(__SSE2__)
+// Sixteen decimal digits of high * 10^8 + low (each below 10^8), leading
+// zeros included, at `p`, both runs of eight side by side in one vector:
+// each run is cut into two halves of four digits, every half repeated over
+// four 16-bit lanes and divided by 1000, 100, 10 and 1 at once (a multiply
+// by a rounded-up reciprocal, then a second one that performs the shift),
+// which leaves a, ab, abc, abcd per half; each lane minus ten times its left
+// neighbour is one digit.
+inline void PutSixteenDigits(char* p, std::uint32_t high, std::uint32_t low) {
+  const __m128i runs = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  // runs / 10000 in each 64-bit lane: the product by ceil(2^45 / 10^4), shifted down 45.
+  const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(runs, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i lower = _mm_sub_epi32(runs, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+  // 32-bit lanes: upper(high), lower(high), upper(low), lower(low), each below 10^4.
+  const __m128i halves = _mm_or_si128(upper, _mm_slli_epi64(lower, 32));
+  // Every half over four 16-bit lanes: the high run's in the first vector, the low run's in the second.
+  // Times 4, so that the reciprocals below keep enough bits (below 40000, still one 16-bit lane).
+  const __m128i pairs = _mm_slli_epi16(_mm_packs_epi32(halves, halves), 2);  // h0 h1 h2 h3 h0 h1 h2 h3
+  const __m128i repeated = _mm_unpacklo_epi16(pairs, pairs);                 // h0 h0 h1 h1 h2 h2 h3 h3
+  const __m128i first = _mm_unpacklo_epi32(repeated, repeated);              // h0 x4, h1 x4
+  const __m128i second = _mm_unpackhi_epi32(repeated, repeated);             // h2 x4, h3 x4
+  // (4h * r) >> 16 then (* s) >> 16: h / 1000, h / 100, h / 10 and h, rounded down.
+  const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+  const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+  const auto digits = [&](__m128i v) {
+    const __m128i prefixes = _mm_mulhi_epu16(_mm_mulhi_epu16(v, reciprocals), shifts);
+    return _mm_sub_epi16(prefixes, _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i text = _mm_add_epi8(_mm_packus_epi16(digits(first), digits(second)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
+}
+#else
+inline void PutSixteenDigits(char* p, std::uint32_t high, std::uint32_t low) {
+  Store8(p, EightDigits(high));
+  Store8(p + 8, EightDigits(low));
+}
+#endif
 
 // The correctly rounded fixed-point text of `value` (ties to even), as
 // std::to_chars would write it, for the common case of up to 18 decimals and
@@ -71,39 +123,51 @@ inline char* PutWhole(char* p, std::uint64_t n) {
 // Writes at `p`, which has room for 48 bytes; the end, or nullptr when the value is not such a case.
 char* WriteFixedExact(char* p, double value, int decimals) {
   if (decimals > 18) return nullptr;
-  const double a = std::fabs(value);
-  if (!(a < 9.2e18)) return nullptr;
-  std::uint64_t whole = static_cast<std::uint64_t>(a);
-  const double fraction = a - static_cast<double>(whole);  // exact
-  std::uint64_t q = 0;
-  if (fraction != 0) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fraction);
-    const int field = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
-    const int shift = field ? 1075 - field : 1074;  // fraction = mantissa * 2^-shift, shift >= 53
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
+  const int shift = field ? 1075 - field : 1074;  // |value| = mantissa * 2^-shift
+  // Values of 2^63 and above are left to the general road.
+  if (shift < -10) return nullptr;
+  std::uint64_t whole = 0;
+  std::uint64_t q = 0;  // the decimals, rounded
+  if (shift <= 0) {
+    whole = mantissa << -shift;
+  } else if (shift <= 64) {
+    // Most values: the fraction's bits fit one 64-bit word F (fraction = F * 2^-64),
+    // so F * 10^decimals is the decimals in its upper word and what is cut in its lower.
+    whole = shift < 64 ? mantissa >> shift : 0;
+    const std::uint64_t fraction = shift < 64 ? mantissa << (64 - shift) : mantissa;
+    const Uint128 product = static_cast<Uint128>(fraction) * kPow10U[decimals];
+    q = static_cast<std::uint64_t>(product >> 64);
+    const std::uint64_t rest = static_cast<std::uint64_t>(product);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    // Ties go to the even last digit: of the fraction, or of the whole part without decimals.
+    const bool odd = decimals > 0 ? (q & 1) != 0 : (whole & 1) != 0;
+    if (rest > kHalf || (rest == kHalf && odd)) ++q;
+  } else {
+    // Below 2^-11: the fraction m * 2^-s times 10^decimals as one 128-bit product.
     const Uint128 product = static_cast<Uint128>(mantissa) * kPow10U[decimals];
     if (shift < 120) {
       q = static_cast<std::uint64_t>(product >> shift);
       const Uint128 rest = product & ((static_cast<Uint128>(1) << shift) - 1);
       const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-      // Ties go to the even last digit: of the fraction, or of the whole part without decimals.
-      const bool odd = decimals > 0 ? (q & 1) != 0 : (whole & 1) != 0;
+      const bool odd = decimals > 0 ? (q & 1) != 0 : false;
       if (rest > half || (rest == half && odd)) ++q;
     }
-    if (q >= kPow10U[decimals]) {
-      q -= kPow10U[decimals];
-      ++whole;
-    }
   }
-  if (value < 0 && (whole != 0 || q != 0)) *p++ = '-';
+  if (q >= kPow10U[decimals]) {
+    q -= kPow10U[decimals];
+    ++whole;
+  }
+  if ((bits >> 63) != 0 && (whole != 0 || q != 0)) *p++ = '-';
   p = PutWhole(p, whole);
   if (decimals > 0) {
     *p++ = '.';
     if (decimals == 16) {
       // The drawing file's reals: two runs of eight digits.
       const std::uint64_t high = q / 100000000u;
-      Store8(p, EightDigits(static_cast<std::uint32_t>(high)));
-      Store8(p + 8, EightDigits(static_cast<std::uint32_t>(q - high * 100000000u)));
+      PutSixteenDigits(p, static_cast<std::uint32_t>(high), static_cast<std::uint32_t>(q - high * 100000000u));
     } else {
       // Three runs of eight digits hold any q below 10^18; the last `decimals` are the fraction.
       char digits[24];
@@ -111,8 +175,8 @@ char* WriteFixedExact(char* p, double value, int decimals) {
       const std::uint64_t rest = q - high * 10000000000000000u;
       const std::uint64_t middle = rest / 100000000u;
       Store8(digits, EightDigits(static_cast<std::uint32_t>(high)));
-      Store8(digits + 8, EightDigits(static_cast<std::uint32_t>(middle)));
-      Store8(digits + 16, EightDigits(static_cast<std::uint32_t>(rest - middle * 100000000u)));
+      PutSixteenDigits(digits + 8, static_cast<std::uint32_t>(middle),
+                       static_cast<std::uint32_t>(rest - middle * 100000000u));
       std::memcpy(p, digits + 24 - decimals, static_cast<std::size_t>(decimals));
     }
     p += decimals;
