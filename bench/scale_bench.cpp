@@ -265,6 +265,11 @@ void BM_MouseMove(benchmark::State& state) {
   }
   state.counters["ns/point"] = 0;
   state.counters["points"] = static_cast<double>(n);
+  // How many points the grid hands the searches at the cursor: ten times as
+  // many at 10M, each read for its flags by the grip search.
+  const PointerContext pc = s.Pointer();
+  const std::vector<std::uint32_t>* candidates = pc.Candidates(IndexKind::Point);
+  state.counters["candidates"] = candidates ? static_cast<double>(candidates->size()) : 0;
 }
 
 BENCHMARK(BM_Import)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,11 +12,18 @@ bool PointerContext::Near(double px, double py) const {
   return std::abs(px - mouse.MouseCanvasX) <= tolerance && std::abs(py - mouse.MouseCanvasY) <= tolerance;
 }
 
-const std::vector<std::uint32_t>* PointerContext::Candidates(IndexKind kind,
-                                                             std::vector<std::uint32_t>& scratch) const {
-  if (!index || !index->Covers(mouse.MouseCanvasX, mouse.MouseCanvasY, tolerance)) return nullptr;
-  index->Query(kind, mouse.MouseCanvasX, mouse.MouseCanvasY, tolerance, scratch);
-  return &scratch;
+const std::vector<std::uint32_t>* PointerContext::Candidates(IndexKind kind) const {
+  const std::int32_t x = mouse.MouseCanvasX, y = mouse.MouseCanvasY;
+  if (!index || !index->Covers(x, y, tolerance)) return nullptr;
+  Answer& a = answers_[static_cast<int>(kind)];
+  if (!a.Valid || a.X != x || a.Y != y || a.Tolerance != tolerance) {
+    index->Query(kind, x, y, tolerance, a.Slots);
+    a.Valid = true;
+    a.X = x;
+    a.Y = y;
+    a.Tolerance = tolerance;
+  }
+  return &a.Slots;
 }
 
 // ---------------------------------------------------------------- geometry

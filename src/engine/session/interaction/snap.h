@@ -28,6 +28,10 @@ struct Settings;
 // moved), the view, the tolerance, the reference point and, when available,
 // the index that narrows the scans.
 struct PointerContext {
+  PointerContext(Drawing& d, MouseState& m, const CanvasMapping& map, double t, const TCadPoint* reference,
+                 const SpatialIndex* grid)
+      : drawing(d), mouse(m), mapping(map), tolerance(t), referencePoint(reference), index(grid) {}
+
   Drawing& drawing;
   MouseState& mouse;
   CanvasMapping mapping;
@@ -37,8 +41,19 @@ struct PointerContext {
 
   bool Near(double px, double py) const;
   // The slots of `kind` a search must try, in store order: the index's
-  // candidates when it covers the tolerance square, otherwise every slot.
-  const std::vector<std::uint32_t>* Candidates(IndexKind kind, std::vector<std::uint32_t>& scratch) const;
+  // candidates when it covers the tolerance square, otherwise null (every
+  // slot). The answer is kept for the square it was asked for, so the hover
+  // test and the grip search of one mouse move query the grid once.
+  const std::vector<std::uint32_t>* Candidates(IndexKind kind) const;
+
+ private:
+  struct Answer {
+    bool Valid = false;
+    std::int32_t X = 0, Y = 0;
+    double Tolerance = 0;
+    std::vector<std::uint32_t> Slots;
+  };
+  mutable Answer answers_[kIndexKinds];
 };
 
 // Runs `f(slot)` over the candidates of `store`'s kind (every slot without an
@@ -49,15 +64,19 @@ struct PointerContext {
 // otherwise wait on memory at each one.
 template <class T, class F>
 bool ForEachCandidate(const PointerContext& c, IndexKind kind, const Store<T>& store, F&& f) {
-  std::vector<std::uint32_t> scratch;
   const std::uint32_t count = store.Count();
-  if (const std::vector<std::uint32_t>* list = c.Candidates(kind, scratch)) {
+  if (const std::vector<std::uint32_t>* list = c.Candidates(kind)) {
     constexpr std::size_t kAhead = 8;
     const std::size_t n = list->size();
     const std::uint32_t* order = list->data();
     for (std::size_t k = 0; k < n; ++k) {
-      if (k + kAhead < n && order[k + kAhead] >= 1 && order[k + kAhead] <= count)
-        __builtin_prefetch(&store[order[k + kAhead]]);
+      if (k + kAhead < n && order[k + kAhead] >= 1 && order[k + kAhead] <= count) {
+        // The start of the record and its flags, which lie a cache line or
+        // two further on: the flags decide most candidates.
+        const T& ahead = store[order[k + kAhead]];
+        __builtin_prefetch(&ahead);
+        __builtin_prefetch(&ahead.Selected);
+      }
       const std::uint32_t s = order[k];
       if (s >= 1 && s <= count && f(s)) return true;
     }
