@@ -333,15 +333,19 @@ TEST(DrawingFileThreads, SaveInPiecesWritesTheSameBytes) {
     const Drawing d = Sample(entities);
     ASSERT_TRUE(WriteDrawing(dir.File("one.tvd"), d, nullptr, OneThread()).Ok);
     const std::string one = test::ReadAll(dir.File("one.tvd"));
-    // Pieces of one slot, of a few, and larger than a whole kind; more threads than cores.
+    // Pieces of one slot, of a few, and larger than a whole kind; more threads
+    // than cores; no formatted piece waiting for its turn (each thread waits
+    // for the file), one, and more than there are pieces.
     for (std::uint32_t slots : {1u, 3u, 2048u})
-      for (unsigned threads : {2u, 4u}) {
-        SCOPED_TRACE(testing::Message() << slots << " slots, " << threads << " threads");
-        FileThreads t = InPieces(64, threads);
-        t.WritePieceSlots = slots;
-        ASSERT_TRUE(WriteDrawing(dir.File("many.tvd"), d, nullptr, t).Ok);
-        EXPECT_EQ(test::ReadAll(dir.File("many.tvd")), one);
-      }
+      for (unsigned threads : {2u, 4u})
+        for (unsigned ahead : {0u, 1u, 4u, 5000u}) {
+          SCOPED_TRACE(testing::Message() << slots << " slots, " << threads << " threads, " << ahead << " ahead");
+          FileThreads t = InPieces(64, threads);
+          t.WritePieceSlots = slots;
+          t.WriteAheadPieces = ahead;
+          ASSERT_TRUE(WriteDrawing(dir.File("many.tvd"), d, nullptr, t).Ok);
+          EXPECT_EQ(test::ReadAll(dir.File("many.tvd")), one);
+        }
   }
 }
 
@@ -387,8 +391,12 @@ class FileSizeLimit {
 TEST(DrawingFileThreads, FailedSaveKeepsThePreviousFileAndSaysWhyAlikeOnEveryThreadCount) {
   // The same failures through the calling thread alone and through pieces written side by side.
   const Drawing d = Sample(3000);
-  for (const FileThreads& threads : {OneThread(), InPieces(64, 2), InPieces(64, 4)}) {
-    SCOPED_TRACE(threads.Threads);
+  // Many formatted pieces waiting for their turn when the write fails, and none.
+  FileThreads queued = InPieces(64, 4), unqueued = InPieces(64, 2);
+  queued.WriteAheadPieces = 5000;
+  unqueued.WriteAheadPieces = 0;
+  for (const FileThreads& threads : {OneThread(), InPieces(64, 2), InPieces(64, 4), queued, unqueued}) {
+    SCOPED_TRACE(testing::Message() << threads.Threads << " threads, " << threads.WriteAheadPieces << " ahead");
     test::TempDir dir;
     const std::string path = dir.File("d.tvd");
 

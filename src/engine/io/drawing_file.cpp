@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -348,15 +349,36 @@ class PieceFile {
 
   // Writes `text` at `offset`, from any thread; 0 or the system's error number.
   int WriteAt(std::string_view text, std::uint64_t offset) const {
-    while (!text.empty()) {
-      const ssize_t n = ::pwrite(fd_, text.data(), text.size(), static_cast<off_t>(offset));
+    std::vector<std::string_view> run{text};
+    return WriteAt(run, offset);
+  }
+  // Writes the texts end to end from `offset`, in as few calls as the system
+  // takes; 0 or the system's error number. `texts` is left used up.
+  int WriteAt(std::vector<std::string_view>& texts, std::uint64_t offset) const {
+    std::size_t first = 0;
+    while (first < texts.size()) {
+      if (texts[first].empty()) {
+        ++first;
+        continue;
+      }
+      iovec parts[kMaxParts];
+      int count = 0;
+      for (std::size_t i = first; i < texts.size() && count < kMaxParts; ++i)
+        if (!texts[i].empty()) parts[count++] = {const_cast<char*>(texts[i].data()), texts[i].size()};
+      const ssize_t n = ::pwritev(fd_, parts, count, static_cast<off_t>(offset));
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (n == 0) return EIO;
-      text.remove_prefix(static_cast<std::size_t>(n));
       offset += static_cast<std::uint64_t>(n);
+      // Drops what was written: whole texts, then the start of the next one.
+      for (std::size_t left = static_cast<std::size_t>(n); left > 0; ++first) {
+        const std::size_t taken = std::min(left, texts[first].size());
+        texts[first].remove_prefix(taken);
+        left -= taken;
+        if (!texts[first].empty()) break;
+      }
     }
     return 0;
   }
@@ -395,6 +417,8 @@ class PieceFile {
   const std::string& Error() const { return error_; }
 
  private:
+  static constexpr int kMaxParts = 64;
+
   int fd_ = -1;
   std::string path_, tempPath_;
   std::string error_;
@@ -404,14 +428,19 @@ class PieceFile {
 // kind are cut into pieces, taken by the threads in file order. A thread
 // counts the entities its piece writes (the piece's first sequence number
 // follows from the count of the piece before it, so no pass over the whole
-// drawing comes first), formats the piece into its own buffer, kept from one
-// piece to the next, and as soon as the pieces before it are formatted, and so
-// its place in the file is known, writes it there itself. The calling thread
-// works as the others do and alone reports the progress.
+// drawing comes first) and formats the piece into a buffer of a small pool,
+// kept from one piece to the next. Writes into one file do not overlap (the
+// system takes them one at a time), so one thread at a time holds the turn to
+// write: a thread that finished a piece leaves it in the queue of formatted
+// pieces and, unless another thread is writing, takes the turn and writes the
+// queue's pieces that follow the file's end, in file order, each run of them
+// in one call, until the next piece is not formatted yet. The others format on
+// meanwhile; a thread waits only when every buffer of the pool holds a piece.
+// The calling thread works as the others do and alone reports the progress.
 class ParallelEntityWriter {
  public:
   ParallelEntityWriter(const Drawing& d, const FileThreads& settings, const PieceFile& file, std::uint64_t headBytes)
-      : d_(d), file_(file) {
+      : d_(d), file_(file), aheadPieces_(settings.WriteAheadPieces), fileEnd_(headBytes) {
     const std::uint32_t size = std::max<std::uint32_t>(settings.WritePieceSlots, 1);
     pieces_.reserve(d.SlotCounts().Total() / size + 5);
     AddPieces(0, d.CadPoints, size);
@@ -419,8 +448,7 @@ class ParallelEntityWriter {
     AddPieces(2, d.CadPolygons, size);
     AddPieces(3, d.CadCircles, size);
     AddPieces(4, d.CadTexts, size);
-    offsets_.assign(pieces_.size() + 1, 0);
-    offsets_[0] = headBytes;
+    formatted_.assign(pieces_.size(), Formatted{});
   }
   ~ParallelEntityWriter() { StopAndJoin(); }
   ParallelEntityWriter(const ParallelEntityWriter&) = delete;
@@ -428,7 +456,7 @@ class ParallelEntityWriter {
 
   // False when the progress callback asked to stop or a write failed (WriteError() then says why).
   bool WriteAll(unsigned threads, ProgressTicker& ticker) {
-    written_.assign(pieces_.size(), false);
+    buffersAllowed_ = threads + aheadPieces_;
     flusher_ = std::jthread([this] { WriteBack(); });
     for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(nullptr); });
     if (!Work(&ticker)) {
@@ -437,18 +465,23 @@ class ParallelEntityWriter {
     }
     workers_.clear();  // joins once the other threads wrote their last pieces
     StopWriteBack();
-    // The pieces the other threads finished last.
+    // The pieces the other threads wrote last.
     return writeError_ == 0 && Report(ticker, pieces_.size());
   }
   int WriteError() const { return writeError_; }
   // The bytes of the file, head included, once every piece is written.
-  std::uint64_t Size() const { return offsets_.back(); }
+  std::uint64_t Size() const { return fileEnd_; }
 
  private:
   struct Piece {
     int kind = 0;
     std::uint32_t first = 0, end = 0;  // slots [first, end)
     std::uint32_t sequence = 0;        // of the first entity written, once the pieces before it are counted
+  };
+  // A piece formatted and waiting for its turn to be written.
+  struct Formatted {
+    PieceBuffer* buffer = nullptr;
+    std::size_t bytes = 0;
   };
 
   template <class T>
@@ -485,7 +518,7 @@ class ParallelEntityWriter {
       if (!IsDeleted(store[s])) PutBlock(out, store[s], sequence++);
   }
 
-  std::string_view Format(std::size_t k, PieceBuffer& buffer) const {
+  std::size_t Format(std::size_t k, PieceBuffer& buffer) const {
     TextPiece out(buffer);
     const Piece& p = pieces_[k];
     switch (p.kind) {
@@ -495,59 +528,109 @@ class ParallelEntityWriter {
       case 3: FormatKind(out, d_.CadCircles, p); break;
       default: FormatKind(out, d_.CadTexts, p); break;
     }
-    return out.Text();
+    return out.Text().size();
+  }
+
+  // A buffer of the pool for the next piece, once one is free; nullptr when stopping.
+  PieceBuffer* TakeBuffer(std::unique_lock<std::mutex>& lock) {
+    changed_.wait(lock, [&] { return stop_ || !free_.empty() || buffers_.size() < buffersAllowed_; });
+    if (stop_) return nullptr;
+    if (free_.empty()) {
+      buffers_.push_back(std::make_unique<PieceBuffer>());
+      return buffers_.back().get();
+    }
+    PieceBuffer* buffer = free_.back();
+    free_.pop_back();
+    return buffer;
   }
 
   // One thread's share; with the ticker on the calling thread. False when
   // the progress callback asked to stop.
   bool Work(ProgressTicker* ticker) {
-    PieceBuffer buffer;
     std::unique_lock lock(mutex_);
     while (!stop_ && next_ < pieces_.size()) {
+      PieceBuffer* buffer = TakeBuffer(lock);
+      if (buffer == nullptr) break;
+      if (next_ == pieces_.size()) {
+        free_.push_back(buffer);
+        break;
+      }
       const std::size_t k = next_++;
       lock.unlock();
       const std::uint32_t count = Count(k);
       lock.lock();
       // The first sequence number: 1 at the start of a kind, else where the piece before ends.
       changed_.wait(lock, [&] { return counted_ == k || stop_; });
-      if (stop_) break;
+      if (stop_) {
+        free_.push_back(buffer);
+        break;
+      }
       pieces_[k].sequence = k == 0 || pieces_[k - 1].kind != pieces_[k].kind ? 1 : nextSequence_;
       nextSequence_ = pieces_[k].sequence + count;
       counted_ = k + 1;
       changed_.notify_all();
       lock.unlock();
-      const std::string_view text = Format(k, buffer);
+      const std::size_t bytes = Format(k, *buffer);
       lock.lock();
-      // The piece's place: the end of the piece before it, once that is formatted.
-      changed_.wait(lock, [&] { return placed_ == k || stop_; });
-      if (stop_) break;
-      const std::uint64_t offset = offsets_[k];
-      offsets_[k + 1] = offset + text.size();
-      placed_ = k + 1;
-      changed_.notify_all();
-      lock.unlock();
-      const int error = file_.WriteAt(text, offset);
-      bool going = true;
-      if (ticker) going = Report(*ticker, k + 1);
-      lock.lock();
-      if (error == 0) Written(k);
-      if (error != 0 && writeError_ == 0) writeError_ = error;
-      if (error != 0 || !going) {
-        stop_ = true;
-        changed_.notify_all();
-        if (!going) return false;
+      formatted_[k] = {buffer, bytes};
+      if (!writing_) WriteQueue(lock);
+      if (ticker != nullptr) {
+        const std::size_t written = writtenPieces_;
+        lock.unlock();
+        const bool going = Report(*ticker, written);
+        lock.lock();
+        if (!going) {
+          stop_ = true;
+          changed_.notify_all();
+          return false;
+        }
       }
     }
     return true;
   }
 
-  // Piece k is in the file. The system is asked to write every few megabytes
-  // of the file's start to the disk while the rest is formatted, instead of all
-  // of it when the file replaces the target (the rename waits for that).
-  void Written(std::size_t k) {
-    written_[k] = true;
-    while (writtenPieces_ < pieces_.size() && written_[writtenPieces_]) ++writtenPieces_;
-    const std::uint64_t end = offsets_[writtenPieces_] & ~std::uint64_t{4095};
+  // Takes the turn to write: writes the formatted pieces from the file's end
+  // on, in runs of consecutive pieces, until the next piece is not formatted
+  // yet, and gives their buffers back to the pool. Called with the lock held
+  // and no other thread writing.
+  void WriteQueue(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (!stop_ && writtenPieces_ < pieces_.size() && formatted_[writtenPieces_].buffer != nullptr) {
+      const std::size_t from = writtenPieces_;
+      std::size_t to = from;
+      std::size_t bytes = 0;
+      run_.clear();
+      while (to < pieces_.size() && formatted_[to].buffer != nullptr && run_.size() < kRunPieces && bytes < kRunBytes) {
+        run_.push_back({formatted_[to].buffer->data.get(), formatted_[to].bytes});
+        bytes += formatted_[to].bytes;
+        ++to;
+      }
+      const std::uint64_t offset = fileEnd_;
+      lock.unlock();
+      const int error = file_.WriteAt(run_, offset);
+      lock.lock();
+      for (std::size_t k = from; k < to; ++k) {
+        free_.push_back(formatted_[k].buffer);
+        formatted_[k] = Formatted{};
+      }
+      if (error != 0) {
+        if (writeError_ == 0) writeError_ = error;
+        stop_ = true;
+      } else {
+        writtenPieces_ = to;
+        fileEnd_ = offset + bytes;
+        StartWriteBack();
+      }
+      changed_.notify_all();
+    }
+    writing_ = false;
+  }
+
+  // The system is asked to write every few megabytes of the file to the disk
+  // while the rest is formatted, instead of all of it when the file replaces
+  // the target (the rename waits for that).
+  void StartWriteBack() {
+    const std::uint64_t end = fileEnd_ & ~std::uint64_t{4095};
     if (end >= flushTarget_ + kWriteBackStep) {
       flushTarget_ = end;
       flushChanged_.notify_one();
@@ -596,25 +679,33 @@ class ParallelEntityWriter {
   }
 
   static constexpr std::uint64_t kWriteBackStep = std::uint64_t{16} << 20;
+  // The most pieces and bytes written in one call.
+  static constexpr std::size_t kRunPieces = 64;
+  static constexpr std::size_t kRunBytes = std::size_t{8} << 20;
 
   const Drawing& d_;
   const PieceFile& file_;
+  const unsigned aheadPieces_;
   std::vector<Piece> pieces_;
-  // Where each piece starts in the file; the last entry is the file's size.
-  std::vector<std::uint64_t> offsets_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t next_ = 0;            // the first piece nobody took yet
   std::size_t counted_ = 0;         // pieces whose first sequence number is known
   std::uint32_t nextSequence_ = 1;  // after the last piece counted
-  std::size_t placed_ = 0;          // pieces whose place in the file is known
-  std::size_t reported_ = 0;        // pieces counted in the progress (calling thread only)
+  // The pool of buffers: every one made so far, those free, and how many may be made.
+  std::vector<std::unique_ptr<PieceBuffer>> buffers_;
+  std::vector<PieceBuffer*> free_;
+  std::size_t buffersAllowed_ = 1;
+  // The queue: the formatted pieces not written yet, by piece.
+  std::vector<Formatted> formatted_;
+  bool writing_ = false;               // a thread holds the turn to write
+  std::vector<std::string_view> run_;  // the pieces of one write (the writing thread's)
+  std::size_t writtenPieces_ = 0;      // pieces in the file, all from the first
+  std::uint64_t fileEnd_;              // where the next piece goes; the file's size in the end
+  std::size_t reported_ = 0;           // pieces counted in the progress (calling thread only)
   int writeError_ = 0;
   bool stop_ = false;
   std::vector<std::jthread> workers_;
-  // The pieces in the file, and those from the start on.
-  std::vector<bool> written_;
-  std::size_t writtenPieces_ = 0;
   std::uint64_t flushTarget_ = 0;  // the bytes from the start the system is asked to write
   bool flushStop_ = false;
   std::condition_variable flushChanged_;

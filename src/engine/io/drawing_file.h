@@ -36,6 +36,10 @@ struct FileThreads {
   std::uint32_t WritePieceSlots = 2048;
   // Drawings with fewer entity slots are written by the calling thread alone.
   std::uint32_t WriteParallelFrom = 32768;
+  // Formatted pieces of a write that may wait for their turn to be written
+  // while every thread formats the next; past that, a thread waits for the
+  // file to take them. Bounds the memory a write holds beside the drawing.
+  unsigned WriteAheadPieces = 4;
 };
 
 struct WriteResult {
