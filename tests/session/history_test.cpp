@@ -697,6 +697,63 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"OneAtTheEnd", [](std::uint32_t i) { return i == 149; }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A field whose values all agreed before an edit is kept as one value; the
+// values Undo takes back may differ from any record on (the first, one in
+// the middle of a bitmap word, one in a later word, none), and Redo must
+// still give each back. Selected all, and with gaps, so that words of
+// records one after the other and words with holes are both walked.
+struct AgreedCase {
+  const char* Name;
+  std::uint32_t FirstDiffering;  // past the last: every value set alike
+  bool WithGaps;
+};
+
+class AgreedValues : public HistoryTest, public ::testing::WithParamInterface<AgreedCase> {};
+
+TEST_P(AgreedValues, UndoAndRedoGiveBackValuesThatDifferFromAnyRecordOn) {
+  constexpr std::uint32_t n = 300;
+  const AgreedCase& c = GetParam();
+  std::uint32_t selected = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const bool select = !c.WithGaps || i % 29 != 5;
+    AddPoint(i, 2.0 * i, select);
+    selected += select;
+  }
+  session.history.Clear();
+  const auto thicknesses = [this] {
+    std::vector<std::uint64_t> bits;
+    D().CadPoints.ForEachDisplay(
+        [&](const TCadPoint& p) { bits.push_back(std::bit_cast<std::uint64_t>(p.Thickness)); });
+    return bits;
+  };
+  const std::vector<std::uint64_t> before = thicknesses();
+  {
+    EditStep step(session, "thickness");
+    const std::uint32_t changed = step.Change(Aspect::Thickness, Among::Selected, EditStep::kPoints, [&](auto& e) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(e)>, TCadPoint>)
+        e.Thickness = e.X >= c.FirstDiffering ? 0.001 * (e.X + 1) : 0.5;
+    });
+    EXPECT_EQ(changed, selected);
+    D().DrawingModified = true;
+  }
+  const std::vector<std::uint64_t> after = thicknesses();
+  ASSERT_NE(after, before);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(session.history.Undo(D()));
+    EXPECT_EQ(thicknesses(), before);
+    ASSERT_TRUE(session.history.Redo(D()));
+    EXPECT_EQ(thicknesses(), after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Differences, AgreedValues,
+                         ::testing::Values(AgreedCase{"FromTheFirst", 0, false}, AgreedCase{"MidWord", 37, false},
+                                           AgreedCase{"LaterWord", 200, false}, AgreedCase{"None", 300, false},
+                                           AgreedCase{"FromTheFirstWithGaps", 0, true},
+                                           AgreedCase{"MidWordWithGaps", 37, true},
+                                           AgreedCase{"LaterWordWithGaps", 200, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // What a step of a select-all keeps: a bit per slot, and only the values
 // that differ among the entities of the fields the edit changes.
 struct KeptCase {

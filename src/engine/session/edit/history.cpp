@@ -224,13 +224,21 @@ class Column {
     }
     // The batch's values first, in a walk without calls that can run ahead
     // of the records' cache misses; then `next` takes them from the cache.
+    // The values taken usually agree too (a delete's flags, a thickness set
+    // on a selection): the same walk tests them against `next`'s one value,
+    // and while they agree nothing more is written; the first difference
+    // goes value by value.
+    if (m == 0) return;
+    if (n == 0 && next.data_ == nullptr) std::memcpy(next.value_, field(0), N);
     unsigned char taken[64 * N];
+    bool differ = false;
     for (std::size_t b = 0; b < m; ++b) {
       void* f = field(b);
       std::memcpy(taken + b * N, f, N);
+      differ |= std::memcmp(taken + b * N, next.value_, N) != 0;
       std::memcpy(f, value_, N);
     }
-    next.PutRun(n, taken, m, count - n);
+    if (differ || next.data_ != nullptr) next.PutRun(n, taken, m, count - n);
   }
   // Values n..n+m-1 of the set, all kept.
   void PutRun(std::size_t n, const unsigned char* values, std::size_t m, std::size_t room) {
@@ -384,6 +392,25 @@ struct FieldImages<T, Fields<Members...>> {
     return static_cast<std::uint32_t>(n);
   }
 
+  // The records of slots[0..m) + offset that the store holds, as many as
+  // there are from the first on. A full word's records usually lie in one
+  // segment, one after the other: then they are found from the first alone,
+  // without finding each slot's segment.
+  static std::size_t Locate(Store<T>& store, const std::uint32_t* slots, std::size_t m, std::uint32_t offset,
+                            T** records) {
+    const std::uint32_t last = store.Count();
+    while (m > 0 && slots[m - 1] + offset > last) --m;
+    if (m == 0) return 0;
+    T* const first = &store.Display(slots[0] + offset);
+    const std::uint32_t span = slots[m - 1] - slots[0];
+    if (span + 1 == m && &store.Display(slots[m - 1] + offset) == first + span) {
+      for (std::size_t b = 0; b < m; ++b) records[b] = first + b;
+    } else {
+      for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b] + offset);
+    }
+    return m;
+  }
+
   // Undo and Redo: a batch of records at a time (a bitmap word), column by
   // column over the batch, so each column's form is looked at once per batch
   // and the batch's records stay in the cache from one column to the next.
@@ -392,15 +419,15 @@ struct FieldImages<T, Fields<Members...>> {
     std::tuple<Column<FieldSize<T, Members>>...> next;
     Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
-      for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b]);
+      Locate(store, slots, m, 0, records);
       // The records a word further on are asked for while this batch is
       // exchanged: the walk touches one line of each record, too sparse a
       // stream for the processor to fetch ahead by itself.
       if constexpr (sizeof...(Members) > 0) {
         constexpr auto first = FirstOf<Members...>::value;
-        const std::uint32_t last = store.Count();
-        for (std::size_t b = 0; b < m; ++b)
-          if (slots[b] + 64 <= last) __builtin_prefetch(&(store.Display(slots[b] + 64).*first), 1);
+        T* ahead[64];
+        const std::size_t k = Locate(store, slots, m, 64, ahead);
+        for (std::size_t b = 0; b < k; ++b) __builtin_prefetch(&(ahead[b]->*first), 1);
       }
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (std::get<I>(Columns).Exchange(
