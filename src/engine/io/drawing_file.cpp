@@ -388,6 +388,17 @@ class PieceFile {
     ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
   }
 
+  // Drops the target's pages from the system's file cache. The target is
+  // left as it is on the disk, but the rename that replaces it then has fewer
+  // pages to free; called on a helper thread while the entities are formatted.
+  void ReleaseTargetCache() const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat target {};
+    if (::fstat(fd, &target) == 0 && S_ISREG(target.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+
   // Ends the file at `size` bytes, closes it and renames it over the target.
   bool Commit(std::uint64_t size) {
     int error = 0;
@@ -637,7 +648,10 @@ class ParallelEntityWriter {
     }
   }
 
+  // The helper thread: first lightens the replacement of the target, then
+  // has the system write the file's start as it grows.
   void WriteBack() {
+    file_.ReleaseTargetCache();
     std::uint64_t flushed = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
