@@ -754,6 +754,43 @@ INSTANTIATE_TEST_SUITE_P(Differences, AgreedValues,
                                            AgreedCase{"LaterWordWithGaps", 200, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The memory of steps dropped or cleared serves the images of the next
+// steps, with what the dropped steps kept still in it: a column that keeps
+// one value over its first half and differs after must give back its own
+// values, not those found in the memory it was given.
+TEST_F(HistoryTest, ImagesInTheMemoryOfDroppedStepsGiveBackTheirOwnValues) {
+  constexpr std::uint32_t n = 40'000;  // columns of 320 kB, large enough to be kept for reuse
+  for (std::uint32_t i = 0; i < n; ++i) AddPoint(1.5 * i, 2.5 * i);
+  const auto bits = [this](auto field) {
+    std::vector<std::uint64_t> v;
+    D().CadPoints.ForEachDisplay([&](const TCadPoint& p) { v.push_back(std::bit_cast<std::uint64_t>(field(p))); });
+    return v;
+  };
+  const auto thickness = [](const TCadPoint& p) { return p.Thickness; };
+  const auto x = [](const TCadPoint& p) { return p.X; };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // A move keeps every position; the step is dropped, its memory left behind.
+    session.history.Clear();
+    session.MoveSelectionDone(0, 0, 0, 0.125, -0.25);
+    ASSERT_TRUE(session.history.CanUndo());
+    session.history.Clear();
+    // Thicknesses alike over the first half, each different after.
+    for (std::uint32_t s = n / 2 + 1; s <= n; ++s) D().CadPoints[s].Thickness = 0.001 * (s + round);
+    const std::vector<std::uint64_t> before = bits(thickness), positions = bits(x);
+    session.ApplyThickness(0.75);
+    const std::vector<std::uint64_t> after = bits(thickness);
+    ASSERT_NE(after, before);
+    session.MIUndoClick();
+    EXPECT_EQ(bits(thickness), before);
+    session.MIRedoClick();
+    EXPECT_EQ(bits(thickness), after);
+    session.MIUndoClick();
+    EXPECT_EQ(bits(thickness), before);
+    EXPECT_EQ(bits(x), positions);
+  }
+}
+
 // What a step of a select-all keeps: a bit per slot, and only the values
 // that differ among the entities of the fields the edit changes.
 struct KeptCase {

@@ -3,12 +3,16 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <tuple>
 #include <type_traits>
@@ -51,7 +55,81 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 bool HugeImage(std::size_t bytes) { return bytes >= 2 * kHugePage; }
 std::size_t HugeRounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// The memory of dropped steps goes to the next ones. A large edit writes
+// megabytes of images once; in fresh memory every page also costs a fault
+// and the system's zeroing, which took twice as long as the writing. Blocks
+// of images given up (a step dropped at the memory bound or by a new edit
+// after Undo, the history cleared) are kept, up to kKeptBytes in all, and a
+// new image takes the smallest that holds it without wasting more than half.
+class ImageRecycler {
+ public:
+  static constexpr std::size_t kSmallest = std::size_t{256} << 10;  // smaller blocks the heap reuses itself
+  static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxBlocks = 64;
+
+  // Never destroyed: steps held by objects destroyed at exit still give
+  // their blocks back to it.
+  static ImageRecycler& Instance() {
+    static ImageRecycler* const recycler = new ImageRecycler;
+    return *recycler;
+  }
+  ImageRecycler() { blocks_.reserve(kMaxBlocks); }
+  ImageRecycler(const ImageRecycler&) = delete;
+  ImageRecycler& operator=(const ImageRecycler&) = delete;
+
+  // A kept block of at least `bytes`, or null.
+  void* Take(std::size_t bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t best = blocks_.size();
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+      if (blocks_[i].Bytes >= bytes && blocks_[i].Bytes / 2 <= bytes &&
+          (best == blocks_.size() || blocks_[i].Bytes < blocks_[best].Bytes))
+        best = i;
+    if (best == blocks_.size()) return nullptr;
+    void* p = blocks_[best].Data;
+    kept_ -= blocks_[best].Bytes;
+    blocks_[best] = blocks_.back();
+    blocks_.pop_back();
+    return p;
+  }
+  // Keeps a block given up; false when there is no room (the caller frees it).
+  bool Keep(void* p, std::size_t bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_ + bytes > kKeptBytes || blocks_.size() >= kMaxBlocks) return false;
+    blocks_.push_back({p, bytes});
+    kept_ += bytes;
+    return true;
+  }
+
+ private:
+  struct Block {
+    void* Data;
+    std::size_t Bytes;
+  };
+  std::mutex mutex_;
+  std::vector<Block> blocks_;
+  std::size_t kept_ = 0;
+};
+
+void FreeImage(void* p) noexcept {
+  if (p == nullptr) return;
+#if defined(__GLIBC__)
+  const std::size_t bytes = malloc_usable_size(p);
+  if (bytes >= ImageRecycler::kSmallest) {
+    try {
+      if (ImageRecycler::Instance().Keep(p, bytes)) return;
+    } catch (...) {  // the recycler could not be made: freed as usual
+    }
+  }
+#endif
+  std::free(p);
+}
+
 void* AllocateImage(std::size_t bytes) {
+#if defined(__GLIBC__)
+  if (bytes >= ImageRecycler::kSmallest)
+    if (void* kept = ImageRecycler::Instance().Take(bytes)) return kept;
+#endif
   void* p = nullptr;
   if (HugeImage(bytes)) {
     p = std::aligned_alloc(kHugePage, HugeRounded(bytes));
@@ -78,7 +156,7 @@ struct ImageAllocator {
   template <class U>
   ImageAllocator(const ImageAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateImage(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  void deallocate(T* p, std::size_t) noexcept { FreeImage(p); }
   template <class U>
   bool operator==(const ImageAllocator<U>&) const noexcept {
     return true;
@@ -181,14 +259,14 @@ class Column {
   Column(Column&& o) noexcept { *this = std::move(o); }
   Column& operator=(Column&& o) noexcept {
     if (this != &o) {
-      std::free(data_);
+      FreeImage(data_);
       std::memcpy(value_, o.value_, N);
       data_ = std::exchange(o.data_, nullptr);
       capacity_ = std::exchange(o.capacity_, 0);
     }
     return *this;
   }
-  ~Column() { std::free(data_); }
+  ~Column() { FreeImage(data_); }
 
   // The n-th value: written for every record walked, kept only when `keep`
   // (the record is in the set); `room` bounds the values still to come
@@ -476,14 +554,14 @@ class VertexColumn {
   VertexColumn(VertexColumn&& o) noexcept { *this = std::move(o); }
   VertexColumn& operator=(VertexColumn&& o) noexcept {
     if (this != &o) {
-      std::free(data_);
+      FreeImage(data_);
       value_ = o.value_;
       data_ = std::exchange(o.data_, nullptr);
       capacity_ = std::exchange(o.capacity_, 0);
     }
     return *this;
   }
-  ~VertexColumn() { std::free(data_); }
+  ~VertexColumn() { FreeImage(data_); }
 
   // Values n..n+count-1; `estimate` is the number of values expected in all.
   void Put(std::size_t n, const double* values, std::size_t count, std::size_t estimate) {
@@ -548,7 +626,7 @@ class VertexColumn {
     const std::size_t capacity = std::max({size, 2 * capacity_, estimate});
     auto* grown = static_cast<std::uint64_t*>(AllocateImage(capacity * sizeof(double)));
     std::memcpy(grown, data_, capacity_ * sizeof(double));
-    std::free(data_);
+    FreeImage(data_);
     data_ = grown;
     capacity_ = capacity;
   }
