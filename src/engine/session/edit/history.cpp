@@ -430,13 +430,70 @@ constexpr auto FillColorField() {
   else return Fields<>{};
 }
 
-template <auto First, auto...>
-struct FirstOf {
-  static constexpr auto value = First;
-};
-
 template <class T, auto Member>
 constexpr std::size_t FieldSize = sizeof(std::declval<T&>().*Member);
+
+// The records of slots[0..m) + offset that the store holds, as many as
+// there are from the first on. A full word's records usually lie in one
+// segment, one after the other: then they are found from the first alone,
+// without finding each slot's segment.
+template <class T>
+std::size_t Locate(Store<T>& store, const std::uint32_t* slots, std::size_t m, std::uint32_t offset, T** records) {
+  const std::uint32_t last = store.Count();
+  while (m > 0 && slots[m - 1] + offset > last) --m;
+  if (m == 0) return 0;
+  T* const first = &store.Display(slots[0] + offset);
+  const std::uint32_t span = slots[m - 1] - slots[0];
+  if (span + 1 == m && &store.Display(slots[m - 1] + offset) == first + span) {
+    for (std::size_t b = 0; b < m; ++b) records[b] = first + b;
+  } else {
+    for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b] + offset);
+  }
+  return m;
+}
+
+// The cache lines of a record that some of its fields take, as offsets from
+// the record's start: each run of fields less than a line apart from its
+// first byte a line at a time, and its last byte when the run is longer than
+// a small field (a run of a few bytes seldom straddles two lines).
+class FieldLines {
+ public:
+  template <class T, auto... Members>
+  static FieldLines Of(const T& e) {
+    FieldLines lines;
+    const auto offset = [&e](const void* field) {
+      return static_cast<std::uint32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&e));
+    };
+    std::pair<std::uint32_t, std::uint32_t> spans[] = {
+        {offset(&(e.*Members)), offset(&(e.*Members)) + static_cast<std::uint32_t>(sizeof(e.*Members))}...};
+    std::sort(std::begin(spans), std::end(spans));
+    std::pair<std::uint32_t, std::uint32_t> run = spans[0];
+    for (const auto& span : spans) {
+      if (span.first < run.second + 64) {
+        run.second = std::max(run.second, span.second);
+        continue;
+      }
+      lines.Add(run);
+      run = span;
+    }
+    lines.Add(run);
+    return lines;
+  }
+  // Asks for the lines of `record` ahead of their use, for writing.
+  void Fetch(const void* record) const {
+    const char* r = static_cast<const char*>(record);
+    for (std::size_t i = 0; i < count_; ++i) __builtin_prefetch(r + offsets_[i], 1);
+  }
+
+ private:
+  void Add(std::pair<std::uint32_t, std::uint32_t> run) {
+    for (std::uint32_t o = run.first; o < run.second && count_ < kMost; o += 64) offsets_[count_++] = o;
+    if (run.second - run.first > 16 && count_ < kMost) offsets_[count_++] = run.second - 1;
+  }
+  static constexpr std::size_t kMost = 12;
+  std::uint32_t offsets_[kMost] = {};
+  std::size_t count_ = 0;
+};
 
 // Before-images of some fields of a set of records: one column per field.
 template <class T, class F>
@@ -470,43 +527,25 @@ struct FieldImages<T, Fields<Members...>> {
     return static_cast<std::uint32_t>(n);
   }
 
-  // The records of slots[0..m) + offset that the store holds, as many as
-  // there are from the first on. A full word's records usually lie in one
-  // segment, one after the other: then they are found from the first alone,
-  // without finding each slot's segment.
-  static std::size_t Locate(Store<T>& store, const std::uint32_t* slots, std::size_t m, std::uint32_t offset,
-                            T** records) {
-    const std::uint32_t last = store.Count();
-    while (m > 0 && slots[m - 1] + offset > last) --m;
-    if (m == 0) return 0;
-    T* const first = &store.Display(slots[0] + offset);
-    const std::uint32_t span = slots[m - 1] - slots[0];
-    if (span + 1 == m && &store.Display(slots[m - 1] + offset) == first + span) {
-      for (std::size_t b = 0; b < m; ++b) records[b] = first + b;
-    } else {
-      for (std::size_t b = 0; b < m; ++b) records[b] = &store.Display(slots[b] + offset);
-    }
-    return m;
-  }
-
   // Undo and Redo: a batch of records at a time (a bitmap word), column by
   // column over the batch, so each column's form is looked at once per batch
   // and the batch's records stay in the cache from one column to the next.
   void Exchange(Store<T>& store) {
     const std::size_t count = Slots.Size();
     std::tuple<Column<FieldSize<T, Members>>...> next;
+    FieldLines lines;
+    if constexpr (sizeof...(Members) > 0)
+      if (count > 0) lines = FieldLines::Of<T, Members...>(store.Display(1));
     Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
       Locate(store, slots, m, 0, records);
       // The records a word further on are asked for while this batch is
-      // exchanged: the walk touches one line of each record, too sparse a
-      // stream for the processor to fetch ahead by itself.
-      if constexpr (sizeof...(Members) > 0) {
-        constexpr auto first = FirstOf<Members...>::value;
-        T* ahead[64];
-        const std::size_t k = Locate(store, slots, m, 64, ahead);
-        for (std::size_t b = 0; b < k; ++b) __builtin_prefetch(&(ahead[b]->*first), 1);
-      }
+      // exchanged, every line the fields take: the walk touches a line or
+      // two of each record, too sparse a stream for the processor to fetch
+      // ahead by itself.
+      T* ahead[64];
+      const std::size_t k = Locate(store, slots, m, 64, ahead);
+      for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (std::get<I>(Columns).Exchange(
              n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count),
