@@ -92,6 +92,53 @@ TEST_F(CoordinateSystemSession, ThePrjGoesWithEverySaveAndComesBackWithTheOpen) 
   EXPECT_FALSE(session.DrawingCoordinateSystem());
 }
 
+// Choosing a system is a step of the history: Undo gives back the one before,
+// Redo the very one chosen, and the modified flag follows, so a system chosen
+// after the last save is never dropped on close by undoing a later edit.
+TEST_F(CoordinateSystemSession, ChoosingASystemIsTakenBackAndRedoneLikeAnyEdit) {
+  AddPoint(412345.678, 5812345.432);
+  SaveAs("job.tvd");
+  ASSERT_FALSE(D().DrawingModified);
+  ASSERT_TRUE(session.ChooseCoordinateSystem("EPSG:32633"));
+  EXPECT_EQ(session.history.UndoName(), "coordinate system");
+  Type({"point", "10,20"});
+  ASSERT_EQ(D().PointCount(), 2u);
+  session.MIUndoClick();  // the point
+  EXPECT_EQ(D().PointCount(), 1u);
+  ASSERT_TRUE(session.DrawingCoordinateSystem());
+  EXPECT_TRUE(D().DrawingModified) << "the chosen system is not saved yet";
+
+  const std::size_t mark = Mark();
+  session.MIUndoClick();  // the system
+  EXPECT_TRUE(Said("undo : coordinate system")) << testing::PrintToString(Since(mark));
+  EXPECT_FALSE(session.DrawingCoordinateSystem());
+  EXPECT_FALSE(D().DrawingModified) << "back as saved";
+  session.MIRedoClick();
+  ASSERT_TRUE(session.DrawingCoordinateSystem());
+  EXPECT_EQ(session.DrawingCoordinateSystem()->Label(), "EPSG:32633  WGS 84 / UTM zone 33N");
+  EXPECT_TRUE(D().DrawingModified);
+
+  // A second system replaced by Undo with the first; clearing is a step too.
+  ASSERT_TRUE(session.ChooseCoordinateSystem("EPSG:4326"));
+  session.ClearCoordinateSystem();
+  session.MIUndoClick();
+  ASSERT_TRUE(session.DrawingCoordinateSystem());
+  EXPECT_EQ(session.DrawingCoordinateSystem()->Code, "EPSG:4326");
+  session.MIUndoClick();
+  ASSERT_TRUE(session.DrawingCoordinateSystem());
+  EXPECT_EQ(session.DrawingCoordinateSystem()->Code, "EPSG:32633");
+  // The exchange pages follow the system Undo gives back.
+  session.exportPage.ChooseFamily("GOOGLE");
+  EXPECT_EQ(session.exportPage.CoordinateNote(),
+            "Coordinates are transformed from EPSG:32633  WGS 84 / UTM zone 33N to WGS 84 longitude and latitude");
+
+  // What Undo left is what the next save writes beside the drawing.
+  ui.Answers.push_back(Answer::Yes);
+  session.MISaveClick();
+  EXPECT_NE(Slurp(File("job.prj")).find("UTM zone 33N"), std::string::npos);
+  EXPECT_FALSE(D().DrawingModified);
+}
+
 TEST_F(CoordinateSystemSession, AnUnreadablePrjOpensTheDrawingWithoutASystem) {
   SaveAs("job.tvd");
   std::ofstream(File("job.prj"), std::ios::binary) << "GEOGCS[\"broken";
@@ -177,6 +224,27 @@ TEST_F(CoordinateSystemSession, TheStatusBarShowsLatitudeAndLongitudeWhenAsked) 
   EXPECT_EQ(session.LabelLatLonText(), "Lat : -  Lon : -");
   session.ShowLatitudeLongitude = false;
   EXPECT_EQ(session.LabelLatLonText(), "");
+}
+
+// The status bar option is kept with the settings, in a file of its own, and
+// the settings file keeps its 24 pairs.
+TEST_F(CoordinateSystemSession, TheLatitudeLongitudeOptionIsKeptForTheNextStart) {
+  for (const bool on : {true, false}) {
+    session.ShowLatitudeLongitude = on;
+    ASSERT_TRUE(session.SaveFileConfiguration());
+    test::ScriptedUi otherUi;
+    Session next(otherUi, dir.Path().string());
+    next.FormCreate();
+    EXPECT_EQ(next.ShowLatitudeLongitude, on);
+    const std::string cfg = Slurp(File("tavorin.cfg"));
+    EXPECT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 48) << cfg;
+  }
+  // A damaged options file leaves the option off.
+  std::ofstream(File("tavorin-options.cfg"), std::ios::trunc) << "@showlatitudelongitude\n";
+  test::ScriptedUi otherUi;
+  Session next(otherUi, dir.Path().string());
+  next.FormCreate();
+  EXPECT_FALSE(next.ShowLatitudeLongitude);
 }
 
 }  // namespace

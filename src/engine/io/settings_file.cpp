@@ -7,17 +7,33 @@ namespace tavorin {
 
 namespace {
 
-const char* const kKeys[24] = {
-    "@languagetavorin",   "@colorbackground",      "@colorselection",       "@colorreference",
-    "@minscale",          "@maxscale",             "@snapenabled",          "@snappoint",
-    "@snapendline",       "@snapmiddleline",       "@snapintersection",     "@snapcenter",
-    "@snapperpendicular", "@snapgrid",             "@snaptolerance",        "@snapcolor",
-    "@snapsize",          "@showhelpnotifier",     "@showdistance",         "@showazimuth",
-    "@optionmoveafterpaste", "@optionconfirmdelete", "@optionautomaticsave", "@optiontimeautomaticsave"};
+const char* const kKeys[24] = {"@languagetavorin",
+                               "@colorbackground",
+                               "@colorselection",
+                               "@colorreference",
+                               "@minscale",
+                               "@maxscale",
+                               "@snapenabled",
+                               "@snappoint",
+                               "@snapendline",
+                               "@snapmiddleline",
+                               "@snapintersection",
+                               "@snapcenter",
+                               "@snapperpendicular",
+                               "@snapgrid",
+                               "@snaptolerance",
+                               "@snapcolor",
+                               "@snapsize",
+                               "@showhelpnotifier",
+                               "@showdistance",
+                               "@showazimuth",
+                               "@optionmoveafterpaste",
+                               "@optionconfirmdelete",
+                               "@optionautomaticsave",
+                               "@optiontimeautomaticsave"};
 
 void ReadInt(std::string_view text, int& target) {
-  if (auto v = ParseSignedInt(TrimBlanks(text)); v && *v >= INT32_MIN && *v <= INT32_MAX)
-    target = static_cast<int>(*v);
+  if (auto v = ParseSignedInt(TrimBlanks(text)); v && *v >= INT32_MIN && *v <= INT32_MAX) target = static_cast<int>(*v);
 }
 void ReadReal(std::string_view text, double& target) {
   if (auto v = ParseReal(TrimBlanks(text))) target = *v;
@@ -67,19 +83,54 @@ WriteResult WriteSettingsFile(const std::string& path, const Settings& s) {
   AtomicTextWriter out;
   if (!out.Open(path)) return WriteResult{false, out.Error()};
   auto yesNo = [](bool b) { return b ? "yes" : "no"; };
-  const std::string values[24] = {
-      WithoutLineBreaks(s.Language), std::to_string(s.BackgroundColor), std::to_string(s.SelectionColor),
-      std::to_string(s.ReferenceColor), FormatFixed(s.ZoomMinimum, 16), FormatFixed(s.ZoomMaximum, 16),
-      WithoutLineBreaks(s.SnapEnabled), WithoutLineBreaks(s.SnapPoint), WithoutLineBreaks(s.SnapEndline),
-      WithoutLineBreaks(s.SnapMiddleline), WithoutLineBreaks(s.SnapIntersection),
-      WithoutLineBreaks(s.SnapCenter), WithoutLineBreaks(s.SnapPerpendicular), WithoutLineBreaks(s.SnapGrid),
-      FormatFixed(s.SnapTolerance, 16), std::to_string(s.SnapColor), std::to_string(s.SnapSize),
-      yesNo(s.ShowNotification), yesNo(s.ShowDistance), yesNo(s.ShowAzimuth), yesNo(s.MoveAfterPaste),
-      yesNo(s.ConfirmDelete), yesNo(s.AutomaticSave), std::to_string(s.AutomaticSaveMinutes)};
+  const std::string values[24] = {WithoutLineBreaks(s.Language),
+                                  std::to_string(s.BackgroundColor),
+                                  std::to_string(s.SelectionColor),
+                                  std::to_string(s.ReferenceColor),
+                                  FormatFixed(s.ZoomMinimum, 16),
+                                  FormatFixed(s.ZoomMaximum, 16),
+                                  WithoutLineBreaks(s.SnapEnabled),
+                                  WithoutLineBreaks(s.SnapPoint),
+                                  WithoutLineBreaks(s.SnapEndline),
+                                  WithoutLineBreaks(s.SnapMiddleline),
+                                  WithoutLineBreaks(s.SnapIntersection),
+                                  WithoutLineBreaks(s.SnapCenter),
+                                  WithoutLineBreaks(s.SnapPerpendicular),
+                                  WithoutLineBreaks(s.SnapGrid),
+                                  FormatFixed(s.SnapTolerance, 16),
+                                  std::to_string(s.SnapColor),
+                                  std::to_string(s.SnapSize),
+                                  yesNo(s.ShowNotification),
+                                  yesNo(s.ShowDistance),
+                                  yesNo(s.ShowAzimuth),
+                                  yesNo(s.MoveAfterPaste),
+                                  yesNo(s.ConfirmDelete),
+                                  yesNo(s.AutomaticSave),
+                                  std::to_string(s.AutomaticSaveMinutes)};
   for (int i = 0; i < 24; ++i) {
     out.Line(kKeys[i]);
     out.Line(values[i]);
   }
+  if (!out.Commit()) return WriteResult{false, out.Error()};
+  return WriteResult{true, {}};
+}
+
+MoreOptions ReadOptionsFile(const std::string& path) {
+  MoreOptions o;
+  LineReader in;
+  if (!in.Open(path)) return o;
+  std::string_view key, value;
+  while (in.Next(key) && in.Next(value)) {
+    if (TrimBlanks(key) == "@showlatitudelongitude") o.ShowLatitudeLongitude = TrimBlanks(value) == "yes";
+  }
+  return o;
+}
+
+WriteResult WriteOptionsFile(const std::string& path, const MoreOptions& o) {
+  AtomicTextWriter out;
+  if (!out.Open(path)) return WriteResult{false, out.Error()};
+  out.Line("@showlatitudelongitude");
+  out.Line(o.ShowLatitudeLongitude ? "yes" : "no");
   if (!out.Commit()) return WriteResult{false, out.Error()};
   return WriteResult{true, {}};
 }

@@ -48,4 +48,18 @@ struct Settings {
 Settings ReadSettingsFile(const std::string& path);
 WriteResult WriteSettingsFile(const std::string& path, const Settings& settings);
 
+// Options the settings file has no pair for, kept beside it in a file of their
+// own ("tavorin-options.cfg", key and value lines like the settings file) so
+// that the settings file keeps its 24 pairs.
+inline constexpr const char* kOptionsFileName = "tavorin-options.cfg";
+
+struct MoreOptions {
+  // The status bar's latitude and longitude of the mouse.
+  bool ShowLatitudeLongitude = false;
+};
+
+// Missing file or unknown keys: defaults for what is not found.
+MoreOptions ReadOptionsFile(const std::string& path);
+WriteResult WriteOptionsFile(const std::string& path, const MoreOptions& options);
+
 }  // namespace tavorin

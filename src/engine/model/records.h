@@ -21,19 +21,44 @@ enum LineStyle : std::uint8_t { StyleSolid = 0, StyleDash, StyleDot, StyleDashDo
 inline constexpr int kLineStyleCount = 5;
 // Fill patterns; 0 draws no fill, 1 a solid fill, 2..7 hatches.
 enum Filling : std::uint8_t {
-  FillClear = 0, FillSolid, FillHorizontal, FillVertical, FillDiagonal1, FillDiagonal2, FillCross, FillDiagonalCross
+  FillClear = 0,
+  FillSolid,
+  FillHorizontal,
+  FillVertical,
+  FillDiagonal1,
+  FillDiagonal2,
+  FillCross,
+  FillDiagonalCross
 };
 inline constexpr int kFillingCount = 8;
 // Point symbols.
 enum PointSymbol : std::int32_t {
-  SymbolDot = 0, SymbolCross, SymbolDiaCross, SymbolBox, SymbolCircle, SymbolTriangle,
-  SymbolBoxCross, SymbolBoxDiaCross, SymbolCircleCross, SymbolCircleDiaCross, SymbolStar
+  SymbolDot = 0,
+  SymbolCross,
+  SymbolDiaCross,
+  SymbolBox,
+  SymbolCircle,
+  SymbolTriangle,
+  SymbolBoxCross,
+  SymbolBoxDiaCross,
+  SymbolCircleCross,
+  SymbolCircleDiaCross,
+  SymbolStar
 };
 inline constexpr int kPointSymbolCount = 11;
 // Font styles: one index per allowed combination.
 enum FontStyle : std::uint8_t {
-  FontNone = 0, FontBold, FontItalic, FontUnderline, FontStrikeOut, FontBoldItalic,
-  FontBoldUnderline, FontBoldStrikeOut, FontItalicUnderline, FontItalicStrikeOut, FontUnderlineStrikeOut
+  FontNone = 0,
+  FontBold,
+  FontItalic,
+  FontUnderline,
+  FontStrikeOut,
+  FontBoldItalic,
+  FontBoldUnderline,
+  FontBoldStrikeOut,
+  FontItalicUnderline,
+  FontItalicStrikeOut,
+  FontUnderlineStrikeOut
 };
 inline constexpr int kFontStyleCount = 11;
 
@@ -70,6 +95,10 @@ struct TCadPlan {
   std::uint8_t CoordinatePrecision = 3;
   std::uint8_t AnglePrecision = 4;
   std::uint8_t ViewChanged = 0;  // transient
+  // The full definition of the drawing's coordinate system, empty without
+  // one. Kept in the .prj beside the drawing file rather than in it; here so
+  // that choosing a system is taken back and redone like the project's units.
+  std::string CoordinateSystemWkt;  // transient
 };
 
 struct TCadLayer {
@@ -108,7 +137,11 @@ struct TCadPoint {
   std::uint8_t UseZ = 0, Deleted = 0, Visible = 1, Selected = 0, Printable = 1;
   std::uint8_t Hover = 0;
 
-  void MoveBy(double dx, double dy, double dz) { X += dx; Y += dy; Z += dz; }
+  void MoveBy(double dx, double dy, double dz) {
+    X += dx;
+    Y += dy;
+    Z += dz;
+  }
 };
 
 struct TCadLine {
@@ -203,7 +236,11 @@ struct TCadCircle {
   double Area() const;
   // Radius := horizontal distance from the centre to (x, y).
   void SetRadiusThrough(double x, double y);
-  void MoveBy(double dx, double dy, double dz) { X += dx; Y += dy; Z += dz; }
+  void MoveBy(double dx, double dy, double dz) {
+    X += dx;
+    Y += dy;
+    Z += dz;
+  }
 };
 
 struct TCadText {

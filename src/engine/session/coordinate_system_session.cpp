@@ -1,6 +1,8 @@
 // The drawing's coordinate system: chosen on the Project tab, kept in the .prj
 // beside the drawing file, used by the exchange pages and the status bar.
 
+#include <algorithm>
+
 #include "engine/crs/prj_file.h"
 #include "engine/model/numbers.h"
 #include "engine/session/session.h"
@@ -19,22 +21,48 @@ bool Session::ChooseCoordinateSystem(const std::string& definition) {
     ui_.ShowMessage("No coordinate system could be made of \"" + definition + "\": " + error, "Project");
     return false;
   }
-  // Kept with the drawing: the next save writes it beside the file.
-  drawing.DrawingModified = true;
-  SetDrawingCoordinateSystem(std::move(system));
+  // Kept with the drawing: the next save writes it beside the file. One step
+  // of the history, so that the modified flag follows it through Undo.
+  {
+    EditStep step(*this, "coordinate system");
+    step.RecordPlan();
+    drawing.DrawingModified = true;
+    SetDrawingCoordinateSystem(std::move(system));
+  }
   Say("project : coordinate system " + coordinateSystem_->Label());
   return true;
 }
 
 void Session::ClearCoordinateSystem() {
   if (!coordinateSystem_) return;
-  drawing.DrawingModified = true;
-  SetDrawingCoordinateSystem(std::nullopt);
+  {
+    EditStep step(*this, "coordinate system");
+    step.RecordPlan();
+    drawing.DrawingModified = true;
+    SetDrawingCoordinateSystem(std::nullopt);
+  }
   Say("project : no coordinate system");
+}
+
+void Session::FollowPlanCoordinateSystem() {
+  const std::string& wkt = drawing.CadPlan.CoordinateSystemWkt;
+  if (wkt == (coordinateSystem_ ? coordinateSystem_->Wkt : std::string())) return;
+  if (wkt.empty()) {
+    SetDrawingCoordinateSystem(std::nullopt);
+    return;
+  }
+  const auto seen =
+      std::find_if(systemsSeen_.begin(), systemsSeen_.end(), [&](const CoordinateSystem& s) { return s.Wkt == wkt; });
+  SetDrawingCoordinateSystem(seen != systemsSeen_.end() ? std::optional<CoordinateSystem>(*seen)
+                                                        : CoordinateSystemFrom(wkt));
 }
 
 void Session::SetDrawingCoordinateSystem(std::optional<CoordinateSystem> system) {
   coordinateSystem_ = std::move(system);
+  drawing.CadPlan.CoordinateSystemWkt = coordinateSystem_ ? coordinateSystem_->Wkt : std::string();
+  if (coordinateSystem_ && std::none_of(systemsSeen_.begin(), systemsSeen_.end(),
+                                        [&](const CoordinateSystem& s) { return s == *coordinateSystem_; }))
+    systemsSeen_.push_back(*coordinateSystem_);
   cursorTransform_.reset();
   if (coordinateSystem_) cursorTransform_ = GeoTransform::Create(*coordinateSystem_, GeoTransform::Direction::ToWgs84);
   importPage.SetCoordinateSystem(coordinateSystem_);

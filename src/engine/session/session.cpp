@@ -22,6 +22,7 @@ Session::Session(UiPort& ui, std::string folder) : ui_(ui), folder_(std::move(fo
 std::string Session::SettingsPath() const { return folder_ + "/" + kSettingsFileName; }
 std::string Session::CopyBufferPath() const { return folder_ + "/" + kCopyBufferFileName; }
 std::string Session::RecentPath() const { return folder_ + "/" + kRecentFileName; }
+std::string Session::OptionsPath() const { return folder_ + "/" + kOptionsFileName; }
 
 void Session::RememberRecent(const std::string& file) {
   recent.Add(file);
@@ -89,8 +90,8 @@ std::string Session::SwitchCommand(const std::string& name) {
         prompt = "copy : no selected entities";
       } else {
         const CopyBufferWriteResult written = WriteCopyBuffer(CopyBufferPath(), drawing);
-        prompt = written.Written ? "copy : copy " + std::to_string(n) + " selected entities"
-                                 : "copy : " + written.Error;
+        prompt =
+            written.Written ? "copy : copy " + std::to_string(n) + " selected entities" : "copy : " + written.Error;
       }
     } else if (canonical == "deselect") {
       // Deselect All also takes away the reference point a move or a vertex drag left.
@@ -230,6 +231,7 @@ std::string Session::LabelZText() const { return "Z: " + FormatCoordinate(drawin
 
 void Session::FormCreate() {
   settings = ReadSettingsFile(SettingsPath());
+  ShowLatitudeLongitude = ReadOptionsFile(OptionsPath()).ShowLatitudeLongitude;
   recent.Load(RecentPath());
   ui_.SetAutomaticSaveTimer(settings.AutomaticSave ? settings.AutomaticSaveMinutes : 0);
   ui_.RefreshSettingsWidgets();
@@ -448,9 +450,8 @@ bool Session::MISaveAsClick() {
   const std::optional<std::string> chosen = ui_.ChooseSaveFile(dialog);
   if (!chosen) {
     Say(command.CurrentCommand + " : canceled");
-  } else if (!FileExists(*chosen) ||
-             ui_.Confirm(*chosen + "  already exists,Do you want to replace it ?", "Save As ..", false) ==
-                 Answer::Yes) {
+  } else if (!FileExists(*chosen) || ui_.Confirm(*chosen + "  already exists,Do you want to replace it ?", "Save As ..",
+                                                 false) == Answer::Yes) {
     if (WriteTo(*chosen)) {
       written = true;
       Say(command.CurrentCommand + " : the drawing is saved in tvd format");
@@ -604,7 +605,8 @@ void Session::SBSnapDefaultClick() {
 }
 
 bool Session::SaveFileConfiguration() {
-  const WriteResult r = WriteSettingsFile(SettingsPath(), settings);
+  WriteResult r = WriteSettingsFile(SettingsPath(), settings);
+  if (r.Ok) r = WriteOptionsFile(OptionsPath(), MoreOptions{ShowLatitudeLongitude});
   if (!r.Ok) ui_.ShowMessage("The settings could not be saved. " + r.Error, "Settings");
   return r.Ok;
 }

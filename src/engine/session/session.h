@@ -114,6 +114,7 @@ class Session {
   std::string SettingsPath() const;
   std::string CopyBufferPath() const;
   std::string RecentPath() const;
+  std::string OptionsPath() const;
 
   // File -> Recent drawings: read at start-up, a drawing put first by every
   // open and save, written at once.
@@ -570,6 +571,11 @@ class Session {
   UiPort& ui_;
   std::string folder_;
   std::optional<CoordinateSystem> coordinateSystem_;
+  // Every system the drawing had in this session, so that Undo and Redo give
+  // back the very one chosen (names and code as well as the definition).
+  std::vector<CoordinateSystem> systemsSeen_;
+  // Undo or Redo changed the drawing's system: the session takes it up.
+  void FollowPlanCoordinateSystem();
   // Turns the mouse position into latitude and longitude for the status bar.
   std::unique_ptr<GeoTransform> cursorTransform_;
   Canvas* canvas_ = nullptr;

@@ -940,6 +940,7 @@ void ExchangeProject(TCadPlan& plan, TCadPlan& image) {
   std::swap(plan.VolumeUnit, image.VolumeUnit);
   std::swap(plan.CoordinatePrecision, image.CoordinatePrecision);
   std::swap(plan.AnglePrecision, image.AnglePrecision);
+  std::swap(plan.CoordinateSystemWkt, image.CoordinateSystemWkt);
 }
 
 }  // namespace

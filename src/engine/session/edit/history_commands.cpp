@@ -60,6 +60,7 @@ void EditStep::Rename(std::string name) {
 void Session::AfterHistoryStep(bool shape) {
   // Back at the state last saved or opened, nothing is left to lose.
   drawing.DrawingModified = !history.AtSaved();
+  FollowPlanCoordinateSystem();
   RefreshLayerChoice(drawing);
   ui_.RefreshDrawingWidgets();
   if (shape && canvas_) UpdateAllTextGeometry(drawing, *canvas_);
