@@ -45,7 +45,8 @@ class KeysWindow : public test::WindowTest {
 TEST_F(KeysWindow, KeyTypedOnTheCanvasWithAnotherTabInFrontStartsTheCommandLine) {
   // A fresh window types into the command line from the first key.
   EXPECT_EQ(QApplication::focusWidget(), window->CommandEdit());
-  window->Tabs()->setCurrentWidget(Find<QWidget>("SBSnapEnable")->parentWidget());
+  for (int i = 0; i < window->Tabs()->count(); ++i)
+    if (window->Tabs()->widget(i)->isAncestorOf(Find<QWidget>("SBSnapEnable"))) window->Tabs()->setCurrentIndex(i);
   ASSERT_NE(window->Tabs()->currentIndex(), 0);
   CanvasWidget* canvas = window->Canvas();
   canvas->setFocus();

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,8 +81,7 @@ std::string WithDefaultExtension(QString path, const std::string& extension) {
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& folder, QWidget* parent)
-    : QMainWindow(parent), session_(*this, S(folder)) {
+MainWindow::MainWindow(const QString& folder, QWidget* parent) : QMainWindow(parent), session_(*this, S(folder)) {
   setObjectName("Tmainform");
   setWindowTitle("Tavorin");
   BuildActions();
@@ -133,7 +133,9 @@ MainWindow::MainWindow(const QString& folder, QWidget* parent)
   errorDialog_->ChooseFile = [this]() {
     return ChooseSaveFile(FileDialogRequest{"Save As ..", "Text File|*.txt", ".txt", ""});
   };
-  errorDialog_->ConfirmReplace = [this](const std::string& q) { return Confirm(q, "Save As ..", false) == Answer::Yes; };
+  errorDialog_->ConfirmReplace = [this](const std::string& q) {
+    return Confirm(q, "Save As ..", false) == Answer::Yes;
+  };
   errorDialog_->ShowError = [this](const std::string& m) { ShowMessage(m, "Save Report"); };
 
   autoSaveTimer_.setSingleShot(false);
@@ -294,8 +296,8 @@ void MainWindow::BuildMenus() {
   add(bar->addMenu("Draw"), {"point", "line", "polyline", "polygon", "rectangle2", "rectangle3", "circle", "text"});
   add(bar->addMenu("Modify"), {"delete", "restor", "move", "scale", "rotate", "explode"});
   add(bar->addMenu("Info"), {"position", "distance", "area"});
-  add(bar->addMenu("Text"), {"textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
-                             "textcopyproperties"});
+  add(bar->addMenu("Text"),
+      {"textleft", "textright", "textminsize", "textmaxsize", "textyspacing", "textcopyproperties"});
   // One submenu per kind, its entries the kind's label types.
   QMenu* labeling = bar->addMenu("Labeling");
   labeling->setObjectName("MenuLabeling");
@@ -305,7 +307,7 @@ void MainWindow::BuildMenus() {
       QAction* a = sub->addAction(Q(type));
       a->setObjectName(QString("label-%1-%2").arg(QString(kind).toLower(), Q(type)));
       connect(a, &QAction::triggered, this, [this, kind, type] {
-        tabs_->setCurrentWidget(labelingPage_);
+        ShowPage(labelingPage_);
         session_.LabelingMenuClick(kind, type);
       });
     }
@@ -329,10 +331,10 @@ void MainWindow::BuildToolBars() {
     }
   };
   QToolBar* standard = bar("ToolBarStandard", "Standard");
-  add(standard, {"new", "open", "save", "saveas", "print", "-", "copy", "paste", "undo", "redo", "-", "import",
-                 "export",
-                 "-", "info", "position", "distance", "area", "-", "pan", "zoomin", "zoomout", "zoomwindow",
-                 "zoomextended", "-"});
+  add(standard, {"new",     "open",       "save",         "saveas", "print",  "-",      "copy",
+                 "paste",   "undo",       "redo",         "-",      "import", "export", "-",
+                 "info",    "position",   "distance",     "area",   "-",      "pan",    "zoomin",
+                 "zoomout", "zoomwindow", "zoomextended", "-"});
   standard->addWidget(new QLabel(" Mode selection "));
   auto* mode = modeSelection_ = new QComboBox;
   mode->setObjectName("CBModeSelection");
@@ -349,8 +351,8 @@ void MainWindow::BuildToolBars() {
 
   addToolBarBreak();
   QToolBar* tools = bar("ToolBarTools", "Tools");
-  add(tools, {"select", "delete", "move", "selectall", "selectpoints", "selectlines", "selectpolygons",
-              "selectcircles", "selecttexts", "scale", "rotate", "explode", "restor"});
+  add(tools, {"select", "delete", "move", "selectall", "selectpoints", "selectlines", "selectpolygons", "selectcircles",
+              "selecttexts", "scale", "rotate", "explode", "restor"});
 
   QToolBar* properties = bar("ToolBarProperties", "Properties");
   auto* layer = toolLayer_ = new QComboBox;
@@ -458,20 +460,32 @@ void MainWindow::BuildTabs() {
   positionPage_ = new PositionPage(session_);
   projectPage_ = new ProjectPage(session_);
   pointTab_ = new PointTab(session_);
-  tabs_->addTab(commandPage_, "Command");
-  tabs_->addTab(importPage_, "Import");
-  tabs_->addTab(exportPage_, "Export");
-  tabs_->addTab(optionsPage_, "Options");
-  tabs_->addTab(snapPage_, "Snap");
-  tabs_->addTab(positionPage_, "Position");
-  tabs_->addTab(projectPage_, "Project");
   bookmarksPage_ = new BookmarksPage(session_);
-  tabs_->addTab(bookmarksPage_, "Bookmarks");
-  tabs_->addTab(pointTab_, "Point");
   textPage_ = new TextPage(session_);
   labelingPage_ = new LabelingPage(session_);
-  tabs_->addTab(textPage_, "Text");
-  tabs_->addTab(labelingPage_, "Labeling");
+  // The command page fills its tab; the others scroll when the window is
+  // narrower or lower than they are, so that no page holds the window wider
+  // than the screen (with the properties panel shown beside the canvas).
+  tabs_->addTab(commandPage_, "Command");
+  const std::pair<QWidget*, const char*> pages[] = {{importPage_, "Import"},       {exportPage_, "Export"},
+                                                    {optionsPage_, "Options"},     {snapPage_, "Snap"},
+                                                    {positionPage_, "Position"},   {projectPage_, "Project"},
+                                                    {bookmarksPage_, "Bookmarks"}, {pointTab_, "Point"},
+                                                    {textPage_, "Text"},           {labelingPage_, "Labeling"}};
+  for (const auto& [page, title] : pages) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + "Scroll");
+    scroll->setAccessibleName(QString("%1 page").arg(title));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    tabs_->addTab(scroll, title);
+  }
+}
+
+void MainWindow::ShowPage(QWidget* page) {
+  for (int i = 0; i < tabs_->count(); ++i)
+    if (tabs_->widget(i) == page || tabs_->widget(i)->isAncestorOf(page)) tabs_->setCurrentIndex(i);
 }
 
 void MainWindow::WireActions() {
@@ -557,16 +571,22 @@ void MainWindow::WireActions() {
   on("quickhelp", [quickHelp] { quickHelp->Run(); });
   on("about", [this] { ShowMessage(AboutText(), "About Tavorin"); });
   // Entries whose commands come with later versions stay visible and disabled.
-  const QStringList working = {"new", "open", "save", "saveas", "quit", "info", "import", "export", "text", "print",
-                               "textleft", "textright", "textminsize", "textmaxsize", "textyspacing",
-                               "textcopyproperties", "select", "zoomextended",
-                               "properties", "about", "point", "line", "polyline", "polygon", "rectangle2",
-                               "rectangle3", "circle", "deselect", "selectall", "selectpoints", "selectlines",
-                               "selectpolygons", "selectcircles", "selecttexts", "copy", "paste", "undo", "redo",
-                               "delete", "restor", "explode", "scale", "rotate", "propertiesdefault", "load", "move",
-                               "pan", "zoomin", "zoomout", "zoomwindow", "position", "distance", "area",
-                               "mode-all", "mode-points", "mode-lines", "mode-polygons", "mode-circles",
-                               "mode-texts", "layer", "quickhelp"};
+  const QStringList working = {"new",           "open",         "save",         "saveas",
+                               "quit",          "info",         "import",       "export",
+                               "text",          "print",        "textleft",     "textright",
+                               "textminsize",   "textmaxsize",  "textyspacing", "textcopyproperties",
+                               "select",        "zoomextended", "properties",   "about",
+                               "point",         "line",         "polyline",     "polygon",
+                               "rectangle2",    "rectangle3",   "circle",       "deselect",
+                               "selectall",     "selectpoints", "selectlines",  "selectpolygons",
+                               "selectcircles", "selecttexts",  "copy",         "paste",
+                               "undo",          "redo",         "delete",       "restor",
+                               "explode",       "scale",        "rotate",       "propertiesdefault",
+                               "load",          "move",         "pan",          "zoomin",
+                               "zoomout",       "zoomwindow",   "position",     "distance",
+                               "area",          "mode-all",     "mode-points",  "mode-lines",
+                               "mode-polygons", "mode-circles", "mode-texts",   "layer",
+                               "quickhelp"};
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     if (!working.contains(it.key())) it.value()->setEnabled(false);
 }
@@ -753,9 +773,7 @@ void MainWindow::ApplyPanelColor() {
 
 // ---------------------------------------------------------------- UiPort
 
-void MainWindow::AppendComment(const std::string& line) {
-  commandPage_->AppendComment(Q(line));
-}
+void MainWindow::AppendComment(const std::string& line) { commandPage_->AppendComment(Q(line)); }
 
 void MainWindow::ClearComments() { commandPage_->Memo()->clear(); }
 
@@ -896,17 +914,17 @@ void MainWindow::RefreshSettingsWidgets() {
 
 void MainWindow::ShowCommandTab() { tabs_->setCurrentIndex(0); }
 
-void MainWindow::ShowPositionTab() { tabs_->setCurrentWidget(positionPage_); }
+void MainWindow::ShowPositionTab() { ShowPage(positionPage_); }
 
 void MainWindow::RefreshPositionTab() { positionPage_->Refresh(); }
 
-void MainWindow::ShowImportTab() { tabs_->setCurrentWidget(importPage_); }
+void MainWindow::ShowImportTab() { ShowPage(importPage_); }
 
-void MainWindow::ShowExportTab() { tabs_->setCurrentWidget(exportPage_); }
+void MainWindow::ShowExportTab() { ShowPage(exportPage_); }
 
 void MainWindow::ShowPrintDialog() { printDialog_->Open(); }
 
-void MainWindow::ShowTextTab() { tabs_->setCurrentWidget(textPage_); }
+void MainWindow::ShowTextTab() { ShowPage(textPage_); }
 
 void MainWindow::RefreshTextPages() {
   textPage_->Refresh();

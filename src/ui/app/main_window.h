@@ -141,6 +141,8 @@ class MainWindow : public QMainWindow, public UiPort {
   void BuildToolBars();
   void BuildStatusBar();
   void BuildTabs();
+  // Brings the tab holding `page` to the front.
+  void ShowPage(QWidget* page);
   void WireActions();
   void BuildContextMenu();
   void ShowPropertiesPanel(bool shown);
