@@ -71,6 +71,16 @@ TEST(Numbers, FixedTextIsTheCorrectlyRoundedExpansion) {
   }
 }
 
+// The standard library's fixed text of `v` with `d` decimals, with the sign
+// of a negative value that rounds to zero dropped, as the program writes it.
+std::string StandardFixed(double v, int d) {
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
+  std::string text(buffer, end);
+  if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
 TEST(Numbers, FixedTextMatchesTheStandardLibraryAtEveryBinaryExponent) {
   // The formatter takes the fraction's bits as one 64-bit word down to 2^-11
   // and as a wider product below: every binary exponent either side of that
@@ -78,13 +88,6 @@ TEST(Numbers, FixedTextMatchesTheStandardLibraryAtEveryBinaryExponent) {
   // mantissa, values next to half a unit of the last decimal, and exact
   // ties (decided by rounding to even), against std::to_chars.
   std::mt19937_64 rng(23);
-  const auto standardFixed = [](double v, int d) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
-    std::string text(buffer, end);
-    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-    return text;
-  };
   for (int exponent = -80; exponent <= 62; ++exponent) {
     std::vector<double> values;
     const double unit = std::ldexp(1.0, exponent);
@@ -99,7 +102,7 @@ TEST(Numbers, FixedTextMatchesTheStandardLibraryAtEveryBinaryExponent) {
     for (double v : values)
       for (double signed_v : {v, -v})
         for (int d : {0, 1, 2, 3, 8, 15, 16, 17, 18})
-          ASSERT_EQ(FormatFixed(signed_v, d), standardFixed(signed_v, d)) << signed_v << " with " << d;
+          ASSERT_EQ(FormatFixed(signed_v, d), StandardFixed(signed_v, d)) << signed_v << " with " << d;
   }
   // An odd multiple of 2^-k has exactly k decimals, the last a 5: written
   // with k - 1 decimals it is an exact tie, and with fewer or more it is not.
@@ -107,21 +110,14 @@ TEST(Numbers, FixedTextMatchesTheStandardLibraryAtEveryBinaryExponent) {
     for (std::uint64_t odd : {1ull, 3ull, 5ull, 12345677ull, (1ull << 52) - 1})
       for (int d = 0; d <= 18; ++d) {
         const double v = std::ldexp(static_cast<double>(odd), -k);
-        ASSERT_EQ(FormatFixed(v, d), standardFixed(v, d)) << v << " with " << d;
-        ASSERT_EQ(FormatFixed(-v, d), standardFixed(-v, d)) << -v << " with " << d;
+        ASSERT_EQ(FormatFixed(v, d), StandardFixed(v, d)) << v << " with " << d;
+        ASSERT_EQ(FormatFixed(-v, d), StandardFixed(-v, d)) << -v << " with " << d;
       }
 }
 
 TEST(Numbers, DigitCountBoundariesFormatAsTheStandardLibrary) {
   // Whole parts and integers either side of every power of ten, where the
   // number of digits written changes, against std::to_chars.
-  const auto standardFixed = [](double v, int d) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d);
-    std::string text(buffer, end);
-    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-    return text;
-  };
   const auto standardInt = [](long long v) {
     char buffer[32];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
@@ -139,7 +135,7 @@ TEST(Numbers, DigitCountBoundariesFormatAsTheStandardLibrary) {
     for (double fraction : {0.0, 0.5, 0.25, 0.999755859375, 0.123456789}) {
       const double real = static_cast<double>(v) + (v < 0 ? -fraction : fraction);
       for (int d : {0, 1, 3, 8, 9, 16, 17, 18})
-        ASSERT_EQ(FormatFixed(real, d), standardFixed(real, d)) << v << " + " << fraction << " with " << d;
+        ASSERT_EQ(FormatFixed(real, d), StandardFixed(real, d)) << v << " + " << fraction << " with " << d;
     }
   }
 }
