@@ -642,7 +642,12 @@ std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& 
     else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
   };
   const std::uint32_t n = store.Count();
+  // A drawing on one layer (the usual large one) fills one list: it takes
+  // its room at once rather than growing into fresh memory step by step.
+  // Room not filled is never touched.
+  const bool oneList = rankCount == 1;
   if (candidates == nullptr) {
+    if (oneList) groups[0].reserve(n);
     for (std::uint32_t s = 1; s <= n; ++s) visit(s);
     return groups;
   }
@@ -656,6 +661,7 @@ std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& 
       if (s >= 1 && s <= n) slots.push_back(s);
     }
   }
+  if (oneList) groups[0].reserve(slots.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < slots.size(); ++k) {
     if (k + kAhead < slots.size()) PrefetchRecord(store.Display(slots[k + kAhead]));
