@@ -21,27 +21,24 @@ bool Session::ChooseCoordinateSystem(const std::string& definition) {
     ui_.ShowMessage("No coordinate system could be made of \"" + definition + "\": " + error, "Project");
     return false;
   }
-  // Kept with the drawing: the next save writes it beside the file. One step
-  // of the history, so that the modified flag follows it through Undo.
-  {
-    EditStep step(*this, "coordinate system");
-    step.RecordPlan();
-    drawing.DrawingModified = true;
-    SetDrawingCoordinateSystem(std::move(system));
-  }
+  ChangeCoordinateSystem(std::move(system));
   Say("project : coordinate system " + coordinateSystem_->Label());
   return true;
 }
 
 void Session::ClearCoordinateSystem() {
   if (!coordinateSystem_) return;
-  {
-    EditStep step(*this, "coordinate system");
-    step.RecordPlan();
-    drawing.DrawingModified = true;
-    SetDrawingCoordinateSystem(std::nullopt);
-  }
+  ChangeCoordinateSystem(std::nullopt);
   Say("project : no coordinate system");
+}
+
+void Session::ChangeCoordinateSystem(std::optional<CoordinateSystem> system) {
+  // Kept with the drawing: the next save writes it beside the file. One step
+  // of the history, so that the modified flag follows it through Undo.
+  EditStep step(*this, "coordinate system");
+  step.RecordPlan();
+  drawing.DrawingModified = true;
+  SetDrawingCoordinateSystem(std::move(system));
 }
 
 void Session::FollowPlanCoordinateSystem() {

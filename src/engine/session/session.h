@@ -574,6 +574,8 @@ class Session {
   // Every system the drawing had in this session, so that Undo and Redo give
   // back the very one chosen (names and code as well as the definition).
   std::vector<CoordinateSystem> systemsSeen_;
+  // Chosen or cleared by the person: one step of the history.
+  void ChangeCoordinateSystem(std::optional<CoordinateSystem> system);
   // Undo or Redo changed the drawing's system: the session takes it up.
   void FollowPlanCoordinateSystem();
   // Turns the mouse position into latitude and longitude for the status bar.
