@@ -32,7 +32,6 @@
 #include <random>
 #include <vector>
 
-#include "engine/session/edit/modify.h"
 #include "engine/session/script_command.h"
 #include "engine/session/session.h"
 #include "canvas_session.h"
@@ -141,8 +140,7 @@ void RunCore(Scene& s, EditKind kind, int round, bool recording) {
     switch (kind) {
       case Move: {
         const double dx = round % 2 ? 1.25 : -1.25, dy = 0.5;
-        step.Change(Aspect::Position, Among::Selected, EditStep::kAllKinds,
-                    [dx, dy](auto& e) { MoveEntity(e, dx, dy, 0); });
+        step.Move(Among::Selected, EditStep::kAllKinds, dx, dy, 0);
         d.DrawingModified = true;
         break;
       }

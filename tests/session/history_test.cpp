@@ -820,5 +820,72 @@ INSTANTIATE_TEST_SUITE_P(Edits, KeptBytes,
                                            KeptCase{"PenColour", [](Session& s) { s.ApplyPenColor(0x00FF00); }, 0}),
                          [](const auto& info) { return std::string(info.param.Edit); });
 
+// A move keeps the positions before it and its offset, not the positions it
+// leaves: Undo writes the positions before back (subtracting the offset
+// would not give them all back: 0.1 + 0.7 - 0.7 is not 0.1) and Redo adds
+// the offset to them again as the move added it. Offsets of every size
+// against coordinates of every size on every kind, a Z of -0 among them and
+// a Z all circles share; the texts' boxes are those the redraw after the
+// move measured.
+struct OffsetCase {
+  const char* Name;
+  double Dx, Dy;
+};
+
+class MoveOffsets : public HistoryTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+// The bits of every coordinate of every kind.
+std::vector<std::uint64_t> CoordinateBits(Drawing& d) {
+  std::vector<std::uint64_t> bits = MovedBits(d);
+  auto take = [&bits](std::initializer_list<double> values) {
+    for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+  };
+  d.CadPoints.ForEachDisplay([&](const TCadPoint& p) { take({p.X, p.Y, p.Z}); });
+  d.CadLines.ForEachDisplay([&](const TCadLine& l) { take({l.X1, l.Y1, l.Z1, l.X2, l.Y2, l.Z2}); });
+  d.CadCircles.ForEachDisplay([&](const TCadCircle& c) { take({c.X, c.Y, c.Z}); });
+  return bits;
+}
+
+TEST_P(MoveOffsets, UndoAndRedoGiveBackCoordinatesTheOffsetCannot) {
+  const OffsetCase& c = GetParam();
+  const double scales[] = {0.1, 1, 1e3, 6.5e5, 1e9};
+  for (int i = 0; i < 40; ++i) {
+    const double s = scales[i % 5];
+    const double x = s * (1 + 0.137 * i), y = -s * (0.3 + 0.071 * i);
+    AddPoint(x, y).Z = i % 7 == 3 ? -0.0 : 0.1 * i;
+    AddLine(x, y, y, x);
+    AddCircle(x, y, 1 + i).Z = 2.5;  // one Z for all: kept as one value
+    AddPolygon({{x, y}, {y, x}, {x + 0.3, y - 0.7}}, i % 2 == 0);
+    AddText(x, y).Text = "T" + std::to_string(i);
+  }
+  Redraw();
+  session.history.Clear();
+  const std::vector<std::uint64_t> before = CoordinateBits(D());
+  // Taking the offset off again misses some coordinates, or the case shows nothing.
+  std::size_t missed = 0;
+  for (const std::uint64_t b : before) {
+    const double v = std::bit_cast<double>(b);
+    missed += std::bit_cast<std::uint64_t>(v + c.Dx - c.Dx) != b || std::bit_cast<std::uint64_t>(v + c.Dy - c.Dy) != b;
+  }
+  ASSERT_GT(missed, 0u);
+  session.MoveSelectionDone(0, 0, 0, c.Dx, c.Dy);
+  ASSERT_TRUE(session.history.CanUndo());
+  const std::vector<std::uint64_t> after = CoordinateBits(D());
+  ASSERT_NE(after, before);
+  // The history alone, twice: Redo leaves what the next Undo needs.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(session.history.Undo(D()));
+    EXPECT_EQ(CoordinateBits(D()), before);
+    ASSERT_TRUE(session.history.Redo(D()));
+    EXPECT_EQ(CoordinateBits(D()), after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, MoveOffsets,
+                         ::testing::Values(OffsetCase{"Dyadic", 12.375, -3.5}, OffsetCase{"Tenths", 0.7, -0.3},
+                                           OffsetCase{"Tiny", 1e-9, -3e-12}, OffsetCase{"Large", 3.3e7, -1.25e11}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace tavorin::test

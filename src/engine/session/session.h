@@ -624,6 +624,10 @@ class EditStep {
     return ChangeRecords(aspect, among, kinds, RecordChange(f));
   }
   std::uint32_t ChangeRecords(Aspect aspect, Among among, unsigned kinds, const RecordChange& change);
+  // Moves the records of the kinds in the mask that `among` chooses by
+  // (dx, dy, dz), keeping their positions before and the offset: Undo writes
+  // the positions back and Redo adds the offset again (see History::Move).
+  std::uint32_t Move(Among among, unsigned kinds, double dx, double dy, double dz);
   EditStep& RecordText(std::uint32_t slot);
   EditStep& RecordLayers();
   EditStep& RecordPlan();

@@ -1,5 +1,7 @@
 #include "engine/session/edit/history.h"
 
+#include "engine/session/edit/modify.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -329,6 +331,8 @@ class Column {
   }
 
   std::size_t Bytes() const { return capacity_ * N; }
+  // The n-th value's bytes.
+  const unsigned char* Value(std::size_t n) const { return data_ != nullptr ? data_ + n * N : value_; }
 
  private:
   void Diverge(std::size_t n, const void* value, std::size_t room) {
@@ -369,6 +373,8 @@ struct KindFields<TCadPoint> {
   using Position = Fields<&T::X, &T::Y, &T::Z>;
   using Attributes =
       Fields<&T::Thickness, &T::Size, &T::LayerId, &T::Symbol, &T::PenColor, &T::Nature, &T::Style, &T::UseZ>;
+  // The axis (0 x, 1 y, 2 z) of each double of the Position fields, in order.
+  static constexpr std::array<std::uint8_t, 3> MoveAxes = {0, 1, 2};
 };
 template <>
 struct KindFields<TCadLine> {
@@ -376,6 +382,7 @@ struct KindFields<TCadLine> {
   using Geometry = Fields<&T::X1, &T::Y1, &T::Z1, &T::X2, &T::Y2, &T::Z2>;
   using Position = Geometry;
   using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::Style, &T::UseZ>;
+  static constexpr std::array<std::uint8_t, 6> MoveAxes = {0, 1, 2, 0, 1, 2};
 };
 // A polygon's vertices are arrays of their own (PolygonGeometry below).
 template <>
@@ -391,6 +398,7 @@ struct KindFields<TCadCircle> {
   using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Radius>;
   using Position = Fields<&T::X, &T::Y, &T::Z>;
   using Attributes = Fields<&T::Thickness, &T::LayerId, &T::PenColor, &T::FillColor, &T::Style, &T::Filling, &T::UseZ>;
+  static constexpr std::array<std::uint8_t, 3> MoveAxes = {0, 1, 2};
 };
 // A text's position, angle and size go with its box in drawing units, which
 // hit tests read before the next measurement; the canvas boxes follow the
@@ -402,6 +410,9 @@ struct KindFields<TCadText> {
   using Geometry = Fields<&T::X, &T::Y, &T::Z, &T::Angle, &T::Size, &T::Corners>;
   using Position = Fields<&T::X, &T::Y, &T::Z, &T::Corners>;
   using Attributes = Fields<&T::LayerId, &T::PenColor, &T::FillColor, &T::Filling>;
+  // The coordinates a move adds its offset to; the box is measured again by
+  // the redraw after it, and is exchanged.
+  static constexpr std::array<std::uint8_t, 3> MoveAxes = {0, 1, 2};
 };
 
 // The one field a property change of the panel or the tool bar sets, where the kind has it.
@@ -652,6 +663,8 @@ class VertexColumn {
   }
 
   std::size_t Bytes() const { return capacity_ * sizeof(double); }
+  // The bits of the i-th value.
+  std::uint64_t Value(std::size_t i) const { return data_ != nullptr ? data_[i] : value_; }
 
  private:
   // Values 0..n-1 were all value_; the n-th differs.
@@ -738,6 +751,202 @@ struct PolygonPositions {
   std::uint32_t Size() const { return Slots.Size(); }
 };
 
+// ---------------------------------------------------------------- moves
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+// What a move changes of points, lines, circles and texts: the positions
+// before it, in columns as FieldImages keeps them, and the offset of each
+// coordinate. While the move is taken, each coordinate it leaves is compared
+// bit for bit with the coordinate before plus the offset, added as the move
+// adds it; when all agree (they do unless the move is not the one the
+// offset says), Undo writes the positions before into the records and Redo
+// writes them plus the offset, without reading the records nor writing the
+// columns. Otherwise both exchange as FieldImages does. The fields past
+// the coordinates the axes name (a text's box, which the redraw after the
+// move measures again) are exchanged in either case.
+template <class T, class F>
+struct MovedFields;
+template <class T, auto... Members>
+struct MovedFields<T, Fields<Members...>> : FieldImages<T, Fields<Members...>> {
+  static constexpr auto& kAxes = KindFields<T>::MoveAxes;
+  static constexpr std::size_t kFields = sizeof...(Members);
+  // The leading fields whose doubles the axes name: the coordinates.
+  static constexpr std::size_t kCoordinates = [] {
+    const std::size_t doubles[] = {FieldSize<T, Members> / sizeof(double)...};
+    std::size_t n = 0, k = 0;
+    while (n < kFields && k + doubles[n] <= kAxes.size()) k += doubles[n++];
+    return n;
+  }();
+
+  std::array<double, kAxes.size()> Offsets{};
+  bool Derived = true;
+
+  void SetOffset(double dx, double dy, double dz) {
+    const double d[3] = {dx, dy, dz};
+    for (std::size_t k = 0; k < kAxes.size(); ++k) Offsets[k] = d[kAxes[k]];
+  }
+  std::uint32_t Size() const { return this->Slots.Size(); }
+
+  // The coordinates of `e`, and whether they are `before` plus the offset.
+  static void Take(const T& e, double* values) {
+    std::size_t k = 0;
+    const auto take = [&]<std::size_t I, auto Member>() {
+      if constexpr (I < kCoordinates) {
+        std::memcpy(values + k, &(e.*Member), FieldSize<T, Member>);
+        k += FieldSize<T, Member> / sizeof(double);
+      }
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (take.template operator()<I, Members>(), ...); }
+    (std::index_sequence_for<decltype(Members)...>{});
+  }
+  bool Agrees(const T& e, const double* before) const {
+    double now[kAxes.size()];
+    Take(e, now);
+    bool agree = true;
+    for (std::size_t k = 0; k < kAxes.size(); ++k) agree &= Bits(now[k]) == Bits(before[k] + Offsets[k]);
+    return agree;
+  }
+
+  // The move of a record taken (change) in the walk that takes the record's
+  // positions, with the test of what it left.
+  template <class S, class Match, class Change>
+  std::uint32_t CaptureMove(S& store, Match match, Change&& change) {
+    return this->Capture(store, match, [&](T& e, bool taken) {
+      if (!taken) return;
+      double before[kAxes.size()];
+      Take(e, before);
+      change(e);
+      Derived &= Agrees(e, before);
+    });
+  }
+
+  void Undo(Store<T>& store) { Walk(store, true); }
+  void Redo(Store<T>& store) { Walk(store, false); }
+
+ private:
+  void Walk(Store<T>& store, bool backward) {
+    if (!Derived) {
+      this->Exchange(store);
+      return;
+    }
+    const std::size_t count = this->Slots.Size();
+    if (count == 0) return;
+    std::tuple<Column<FieldSize<T, Members>>...> next;
+    const FieldLines lines = FieldLines::Of<T, Members...>(store.Display(1));
+    this->Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
+      T* records[64];
+      Locate(store, slots, m, 0, records);
+      T* ahead[64];
+      const std::size_t k = Locate(store, slots, m, 64, ahead);
+      for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (Field<I, Members>(records, m, n, backward, std::get<I>(next), count), ...);
+      }
+      (std::index_sequence_for<decltype(Members)...>{});
+    });
+    // Only the exchanged fields' columns take what the exchange took.
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((I < kCoordinates ? void() : std::get<I>(this->Columns).EndExchange(std::get<I>(next))), ...);
+    }
+    (std::index_sequence_for<decltype(Members)...>{});
+    store.MarkChanged();
+  }
+  // The I-th field of a batch of records: a coordinate gets its value before,
+  // or that plus the offset; another field is exchanged.
+  template <std::size_t I, auto Member, class Next>
+  void Field(T* const* records, std::size_t m, std::size_t n, bool backward, Next& next, std::size_t count) {
+    auto& column = std::get<I>(this->Columns);
+    if constexpr (I < kCoordinates) {
+      constexpr std::size_t doubles = FieldSize<T, Member> / sizeof(double);
+      constexpr std::size_t first = [] {  // the field's first double among the coordinates
+        const std::size_t sizes[] = {FieldSize<T, Members>...};
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < I; ++i) k += sizes[i] / sizeof(double);
+        return k;
+      }();
+      const unsigned char* before = column.Value(n);
+      const std::size_t stride = column.Value(1) - column.Value(0);  // 0 while the column keeps one value
+      double offsets[doubles];
+      for (std::size_t i = 0; i < doubles; ++i) offsets[i] = backward ? 0.0 : Offsets[first + i];
+      for (std::size_t b = 0; b < m; ++b, before += stride) {
+        double values[doubles];
+        std::memcpy(values, before, sizeof values);
+        if (!backward)
+          for (std::size_t i = 0; i < doubles; ++i) values[i] += offsets[i];
+        std::memcpy(&(records[b]->*Member), values, sizeof values);
+      }
+    } else {
+      column.Exchange(
+          n, m, [&](std::size_t b) -> void* { return &(records[b]->*Member); }, next, count);
+    }
+  }
+};
+
+// What a move changes of polygons: the vertices before it as
+// PolygonPositions keeps them, the offset, and as for MovedFields whether
+// every vertex the move left is the vertex before plus the offset: then
+// Undo writes the vertices before and Redo those plus the offset, and
+// otherwise both exchange as PolygonPositions does.
+struct MovedPolygons : PolygonPositions {
+  double Dx = 0, Dy = 0, Dz = 0;
+  bool Derived = true;
+
+  void SetOffset(double dx, double dy, double dz) {
+    Dx = dx;
+    Dy = dy;
+    Dz = dz;
+  }
+
+  template <class S, class Match, class Change>
+  std::uint32_t CaptureMove(S& store, Match match, Change&& change) {
+    std::size_t v = 0;  // the polygon's first vertex among those taken, as Capture counts them
+    return Capture(store, match, [&](TCadPolygon& p, bool taken) {
+      if (!taken) return;
+      change(p);
+      const std::size_t count = p.VertexCount;
+      for (std::size_t i = 0; i < count; ++i) {
+        Derived &= Bits(p.VertexX[i]) == Bits(FromBits(X.Value(v + i)) + Dx);
+        Derived &= Bits(p.VertexY[i]) == Bits(FromBits(Y.Value(v + i)) + Dy);
+        Derived &= Bits(p.VertexZ[i]) == Bits(FromBits(Z.Value(v + i)) + Dz);
+      }
+      v += count;
+    });
+  }
+
+  void Undo(Store<TCadPolygon>& store) { Walk(store, true); }
+  void Redo(Store<TCadPolygon>& store) { Walk(store, false); }
+
+ private:
+  void Walk(Store<TCadPolygon>& store, bool backward) {
+    if (!Derived) {
+      Exchange(store);
+      return;
+    }
+    const double dx = backward ? 0.0 : Dx, dy = backward ? 0.0 : Dy, dz = backward ? 0.0 : Dz;
+    std::size_t v = 0;
+    Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t) {
+      for (std::size_t b = 0; b < m; ++b) {
+        TCadPolygon& p = store.Display(slots[b]);
+        const std::size_t count = p.VertexCount;
+        Write(X, dx, backward, p.VertexX.data(), v, count);
+        Write(Y, dy, backward, p.VertexY.data(), v, count);
+        Write(Z, dz, backward, p.VertexZ.data(), v, count);
+        v += count;
+      }
+    });
+    store.MarkChanged();
+  }
+  static void Write(const VertexColumn& before, double d, bool backward, double* values, std::size_t v,
+                    std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const double was = FromBits(before.Value(v + i));
+      values[i] = backward ? was : was + d;
+    }
+  }
+};
+
 // Images of records kept as they are (whole records, a polygon's vertices),
 // with their slots.
 template <class T, class Image>
@@ -785,6 +994,8 @@ struct FieldPart : FieldImages<T, F> {
 };
 
 constexpr std::size_t kAspects = 10;
+// The part of a move (History::Move) follows those of the aspects.
+constexpr std::size_t kMoved = kAspects;
 
 template <class T>
 struct KindChanges {
@@ -797,8 +1008,9 @@ struct KindChanges {
                    std::conditional_t<kPolygon, PolygonPositions, FieldPart<T, typename Fs::Position>>,
                    FieldPart<T, decltype(ThicknessField<T>())>, FieldPart<T, decltype(StyleField<T>())>,
                    FieldPart<T, decltype(PenColorField<T>())>, FieldPart<T, decltype(FillingField<T>())>,
-                   FieldPart<T, decltype(FillColorField<T>())>>;
-  static_assert(std::variant_size_v<Part> == kAspects);
+                   FieldPart<T, decltype(FillColorField<T>())>,
+                   std::conditional_t<kPolygon, MovedPolygons, MovedFields<T, typename Fs::Position>>>;
+  static_assert(std::variant_size_v<Part> == kMoved + 1);
 
   std::uint32_t CountBefore = 0;
   // What the step appended, while it is undone.
@@ -815,7 +1027,7 @@ struct KindChanges {
   }
   // The records recorded in place: the most any aspect holds.
   std::uint32_t Recorded() const {
-    std::array<std::uint32_t, kAspects> n{};
+    std::array<std::uint32_t, kMoved + 1> n{};
     for (const Part& p : Parts) n[p.index()] += std::visit([](const auto& part) { return part.Size(); }, p);
     return *std::max_element(n.begin(), n.end());
   }
@@ -824,7 +1036,7 @@ struct KindChanges {
     if (!Appended.empty()) return true;
     for (const Part& p : Parts) {
       const auto a = static_cast<Aspect>(p.index());
-      if ((a == Aspect::Geometry || a == Aspect::Position || a == Aspect::Whole) &&
+      if ((a == Aspect::Geometry || a == Aspect::Position || a == Aspect::Whole || p.index() == kMoved) &&
           std::visit([](const auto& part) { return part.Size(); }, p) > 0)
         return true;
     }
@@ -875,6 +1087,13 @@ struct KindChanges {
       });
     });
   }
+  std::uint32_t MoveAndRecord(Store<T>& store, const Drawing& d, Among among, std::int32_t layerId, double dx,
+                              double dy, double dz, const RecordChange& change) {
+    auto& part = Add<kMoved>();
+    part.SetOffset(dx, dy, dz);
+    return Choosing(d, among, layerId,
+                    [&](auto match) { return part.CaptureMove(store, match, [&](T& e) { change(e); }); });
+  }
   static std::uint32_t ChangeOnly(Store<T>& store, const Drawing& d, Among among, std::int32_t layerId,
                                   const RecordChange& change) {
     return Choosing(d, among, layerId, [&](auto match) {
@@ -889,7 +1108,18 @@ struct KindChanges {
   }
 
   void Swap(Store<T>& store, bool backward) {
-    auto exchange = [&](Part& p) { std::visit([&](auto& part) { part.Exchange(store); }, p); };
+    auto exchange = [&](Part& p) {
+      std::visit(
+          [&](auto& part) {
+            if constexpr (requires { part.Redo(store); }) {
+              if (backward) part.Undo(store);
+              else part.Redo(store);
+            } else {
+              part.Exchange(store);
+            }
+          },
+          p);
+    };
     if (backward)
       for (auto it = Parts.rbegin(); it != Parts.rend(); ++it) exchange(*it);
     else
@@ -1038,6 +1268,19 @@ std::uint32_t History::Change(Drawing& d, Aspect aspect, Among among, std::int32
     if (kinds & bit)
       n += recording ? kind.RecordAndChange(store, d, aspect, among, layerId, change)
                      : kind.ChangeOnly(store, d, among, layerId, change);
+    bit <<= 1;
+  });
+  return n;
+}
+
+std::uint32_t History::Move(Drawing& d, Among among, unsigned kinds, double dx, double dy, double dz, bool record) {
+  auto move = [dx, dy, dz](auto& e) { MoveEntity(e, dx, dy, dz); };
+  const RecordChange change(move);
+  if (!record || !open_) return Change(d, Aspect::Position, among, 0, kinds, change, false);
+  std::uint32_t n = 0;
+  unsigned bit = 1;
+  open_->ForEachKind(d, [&](auto& kind, auto& store) {
+    if (kinds & bit) n += kind.MoveAndRecord(store, d, among, 0, dx, dy, dz, change);
     bit <<= 1;
   });
   return n;

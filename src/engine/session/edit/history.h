@@ -14,7 +14,12 @@
 //   when the edit changes them.
 // Undo swaps every image with the record's present value, so the step then
 // holds what Redo puts back: both directions are one operation and give back
-// the exact values (nothing is recomputed from a delta).
+// the exact values. A move (Move) keeps the positions before and the
+// offset; while it is taken, every coordinate it leaves is compared bit for
+// bit with the coordinate before plus the offset, and when all agree Undo
+// writes the positions before back and Redo adds the offset to them again as
+// the move did, neither reading the records' positions nor writing the
+// step (a text's box, which the redraw measures again, is still exchanged).
 //
 // Steps are kept while they fit in a memory bound, the oldest dropped first.
 
@@ -106,6 +111,11 @@ class History {
   // the store is read once for both. Returns the number of records changed.
   std::uint32_t Change(Drawing& d, Aspect aspect, Among among, std::int32_t layerId, unsigned kinds,
                        const RecordChange& change, bool record);
+  // Moves the records of the kinds in the mask that `among` chooses by
+  // (dx, dy, dz), each as MoveEntity moves it, and when `record` and a step
+  // is open takes their positions before in the same walk, with the offset.
+  // Returns the number of records moved.
+  std::uint32_t Move(Drawing& d, Among among, unsigned kinds, double dx, double dy, double dz, bool record);
   // The open step recorded or appended something.
   bool HasChanges(const Drawing& d) const;
   // One text as a whole (the text under the mouse).

@@ -35,6 +35,10 @@ std::uint32_t EditStep::ChangeRecords(Aspect aspect, Among among, unsigned kinds
   return session_.history.Change(session_.drawing, aspect, among, 0, kinds, change, owner_);
 }
 
+std::uint32_t EditStep::Move(Among among, unsigned kinds, double dx, double dy, double dz) {
+  return session_.history.Move(session_.drawing, among, kinds, dx, dy, dz, owner_);
+}
+
 EditStep& EditStep::RecordText(std::uint32_t slot) {
   if (owner_) session_.history.RecordText(session_.drawing, slot);
   return *this;

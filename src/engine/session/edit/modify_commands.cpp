@@ -140,8 +140,7 @@ void Session::MoveSelectionDone(double baseX, double baseY, double baseZ, double
   drawing.DrawingModified = true;
   // MoveSelection in the walk that takes the positions.
   const double dx = destinationX - baseX, dy = destinationY - baseY;
-  const std::uint32_t n = step.Change(Aspect::Position, Among::Selected, EditStep::kAllKinds,
-                                      [dx, dy](auto& e) { MoveEntity(e, dx, dy, 0); });
+  const std::uint32_t n = step.Move(Among::Selected, EditStep::kAllKinds, dx, dy, 0);
   step.Rename("move " + EntitiesText(n));
   temp.ReferencePoint = MakeReferencePoint(baseX, baseY, baseZ, drawing.CurrentLayerId());
   RedrawDrawing(true);
