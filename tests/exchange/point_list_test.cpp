@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/exchange/format_table.h"
+#include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
 #include "exchange/test_files.h"
 
@@ -41,7 +46,8 @@ TEST(SplitFields, Cases) {
       {',', "  ", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitFields(c.line, c.separator), c.fields) << "line [" << c.line << "] separator [" << c.separator << "]";
+    EXPECT_EQ(SplitFields(c.line, c.separator), c.fields)
+        << "line [" << c.line << "] separator [" << c.separator << "]";
   }
 }
 
@@ -165,6 +171,152 @@ TEST_F(PointListImport, StopsWhenTheStoreIsFull) {
   EXPECT_TRUE(report.StoreFull);
 }
 
+// The memory of the next points prepared on a second thread (PointsAhead),
+// made to start on small files: what the Import page gets must not change
+// with it, whether the reading runs to the end, meets bad lines, a cut last
+// line, a full store or a cancel.
+class PointsAheadSettings {
+ public:
+  explicit PointsAheadSettings(const PointsAhead::Settings& s) : previous_(PointsAhead::Set(s)) {}
+  ~PointsAheadSettings() { PointsAhead::Set(previous_); }
+
+ private:
+  PointsAhead::Settings previous_;
+};
+
+const PointsAhead::Settings kAheadAtOnce{0, 64 * sizeof(TCadPoint), 1};
+const PointsAhead::Settings kAheadNever{std::uint64_t{1} << 62, 0, 1};
+
+// A point list of `n` lines of the same length.
+std::string EvenPointList(int n) {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, "P%06d,%07d.125,%07d.500,%03d.25,C%d\n", i, 500000 + i, 4500000 + 2 * i, i % 997,
+                  i % 8);
+    text += line;
+  }
+  return text;
+}
+
+struct AheadCase {
+  const char* what;
+  std::string text;
+  std::uint32_t capacity = kEntityCapacity;
+  std::size_t cancelAt = 0;  // progress call that answers false (0: none)
+};
+
+struct PageImport {
+  ImportReport report;
+  std::vector<std::string> points;  // each point as name, code, coordinates, id and flags
+};
+
+PageImport ImportWithAhead(const AheadCase& c, const std::string& file, const PointsAhead::Settings& ahead) {
+  PointsAheadSettings use(ahead);
+  static const FormatTable table = FormatTable::Standard();
+  Drawing d = NewDrawing();
+  d.CadPoints.SetCapacity(c.capacity);
+  ExchangeOptions options;
+  options.Separator = ',';
+  std::size_t calls = 0;
+  options.Progress = [&](std::uint64_t, std::uint64_t) { return ++calls != c.cancelAt; };
+  PageImport out;
+  out.report = ImportForPage(d, *table.FindById("csv"), file, options);
+  for (std::uint32_t s = 1; s <= d.PointCount(); ++s) {
+    const TCadPoint& p = d.CadPoints[s];
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "|%.17g|%.17g|%.17g|%u|%d|%d", p.X, p.Y, p.Z, p.Id, p.Selected, p.Nature);
+    out.points.push_back(p.Name + "|" + p.Code + numbers);
+  }
+  return out;
+}
+
+TEST(PointsAhead, TheImportIsTheSameWithTheHelper) {
+  const std::string even = EvenPointList(6000);
+  const std::string bad = even.substr(0, 3000 * 42) + "P003000,12x.5,7,1,C\n\n" + even.substr(3000 * 42);
+  const AheadCase cases[] = {
+      {"whole file", "Name,X,Y,Z,Code\r\n" + even},
+      {"bad line in the middle", bad},
+      {"cut inside the last line", even.substr(0, even.size() - 20)},
+      {"store full", even, 4500},
+      {"cancelled", bad, kEntityCapacity, 40},
+  };
+  ScratchDir dir;
+  // Small blocks: the progress is told often and the file crosses many block ends.
+  const std::size_t block = LineReader::SetBlockSize(4096);
+  for (const AheadCase& c : cases) {
+    const std::string file = dir.File("ahead.csv");
+    WriteBytes(file, c.text);
+    const PageImport alone = ImportWithAhead(c, file, kAheadNever);
+    const std::uint64_t handed = PointsAhead::HandedTotal();
+    const PageImport helped = ImportWithAhead(c, file, kAheadAtOnce);
+    EXPECT_GT(PointsAhead::HandedTotal(), handed) << c.what << ": the helper was not used";
+    EXPECT_EQ(helped.report.Count, alone.report.Count) << c.what;
+    EXPECT_EQ(helped.report.Skipped, alone.report.Skipped) << c.what;
+    EXPECT_EQ(helped.report.FirstSkippedLine, alone.report.FirstSkippedLine) << c.what;
+    EXPECT_EQ(helped.report.StoreFull, alone.report.StoreFull) << c.what;
+    EXPECT_EQ(helped.report.Cancelled, alone.report.Cancelled) << c.what;
+    EXPECT_EQ(helped.report.Messages, alone.report.Messages) << c.what;
+    EXPECT_EQ(helped.points, alone.points) << c.what;
+  }
+  // The cases reach what they are named for.
+  WriteBytes(dir.File("ahead.csv"), cases[1].text);
+  const PageImport badLine = ImportWithAhead(cases[1], dir.File("ahead.csv"), kAheadAtOnce);
+  EXPECT_EQ(badLine.report.Count, 6000u);
+  EXPECT_EQ(badLine.report.Skipped, 1u);
+  EXPECT_EQ(badLine.report.FirstSkippedLine, 3001u);
+  WriteBytes(dir.File("ahead.csv"), cases[2].text);
+  EXPECT_EQ(ImportWithAhead(cases[2], dir.File("ahead.csv"), kAheadAtOnce).report.Skipped, 1u);
+  WriteBytes(dir.File("ahead.csv"), cases[3].text);
+  EXPECT_TRUE(ImportWithAhead(cases[3], dir.File("ahead.csv"), kAheadAtOnce).report.StoreFull);
+  WriteBytes(dir.File("ahead.csv"), cases[4].text);
+  const PageImport cancelled = ImportWithAhead(cases[4], dir.File("ahead.csv"), kAheadAtOnce);
+  EXPECT_TRUE(cancelled.report.Cancelled);
+  EXPECT_TRUE(cancelled.points.empty());
+  LineReader::SetBlockSize(block);
+}
+
+// The helper works ahead of the reading, but never past the points the rest
+// of the file holds (its lines are all alike here, so the rate read so far
+// tells it exactly) nor further than its window.
+TEST(PointsAhead, WorksAheadNoFurtherThanTheFileHoldsAndTheWindow) {
+  constexpr int kLines = 20000;
+  constexpr std::uint32_t kBefore = 5;  // points in the drawing before the import
+  constexpr std::uint32_t kWindow = 1000;
+  ScratchDir dir;
+  WriteBytes(dir.File("even.csv"), EvenPointList(kLines));
+  for (const bool helped : {true, false}) {
+    PointsAheadSettings use(helped ? PointsAhead::Settings{0, kWindow * sizeof(TCadPoint), 16}
+                                   : PointsAhead::Settings{});
+    Drawing d = NewDrawing();
+    for (std::uint32_t i = 0; i < kBefore; ++i) d.AddPoint(d.NewPoint());
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("even.csv")));
+    std::uint32_t over = 0, pastFile = 0, furthestAhead = 0;
+    {
+      PointsAhead ahead(d, reader);
+      std::string_view line;
+      while (reader.Next(line)) {
+        TCadPoint p = d.NewPoint();
+        p.Name = std::string(line.substr(0, 7));
+        d.AddPoint(std::move(p));
+        ahead.Appended();
+        const std::uint32_t count = d.PointCount();
+        if (ahead.HandedTo() > count + kWindow) ++over;
+        if (ahead.HandedTo() > kBefore + kLines) ++pastFile;
+        if (ahead.HandedTo() > count) furthestAhead = std::max(furthestAhead, ahead.HandedTo() - count);
+      }
+    }
+    EXPECT_EQ(d.PointCount(), kBefore + kLines);
+    EXPECT_EQ(d.CadPoints[kBefore + kLines].Name, "P019999");
+    EXPECT_EQ(over, 0u);
+    EXPECT_EQ(pastFile, 0u);
+    if (helped) EXPECT_GT(furthestAhead, kWindow / 2);
+    // With the usual settings a file of a few megabytes of points goes without.
+    else EXPECT_EQ(furthestAhead, 0u);
+  }
+}
+
 class PointListExport : public ::testing::Test {
  protected:
   TCadPoint& Add(const std::string& name, double x, double y, double z, const std::string& code) {
@@ -178,7 +330,8 @@ class PointListExport : public ::testing::Test {
   }
   std::vector<std::string> Export(const std::string& layout, char separator, bool selectedOnly = false,
                                   std::uint32_t* count = nullptr) {
-    const auto report = ExportPointList(drawing_, selectedOnly, *PointLayoutOf(layout), dir_.File("out.csv"), separator);
+    const auto report =
+        ExportPointList(drawing_, selectedOnly, *PointLayoutOf(layout), dir_.File("out.csv"), separator);
     EXPECT_TRUE(report.Written) << report.Error;
     if (count) *count = report.Count;
     return CrLfLines(ReadBytes(dir_.File("out.csv")));
@@ -261,8 +414,8 @@ TEST(CreatePolygonsFromCodes, OnePolylinePerCodeThroughTheSelectedPoints) {
     const char* code;
     double x;
     bool selected;
-  } points[] = {{"A", 1, true}, {"B", 2, true}, {"A", 3, true}, {"", 4, true}, {"A", 5, false},
-                {" B ", 6, true}, {"A", 7, true}, {"C", 8, true}};
+  } points[] = {{"A", 1, true},  {"B", 2, true},   {"A", 3, true}, {"", 4, true},
+                {"A", 5, false}, {" B ", 6, true}, {"A", 7, true}, {"C", 8, true}};
   for (const auto& q : points) {
     TCadPoint p = d.NewPoint();
     p.Code = q.code;

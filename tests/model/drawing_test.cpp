@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/canvas_mapping.h"
@@ -252,15 +256,19 @@ TEST(Drawing, LineAndCircleOperations) {
 
 TEST(CanvasMapping, RoundsHalfToEvenAndFlipsY) {
   CanvasMapping m{1.0, 0.5, 0.0, 100};
-  EXPECT_EQ(m.WorldToCanvasX(0), 0);   // 0.5 -> 0
-  EXPECT_EQ(m.WorldToCanvasX(1), 2);   // 1.5 -> 2
+  EXPECT_EQ(m.WorldToCanvasX(0), 0);  // 0.5 -> 0
+  EXPECT_EQ(m.WorldToCanvasX(1), 2);  // 1.5 -> 2
   EXPECT_EQ(m.WorldToCanvasY(10), 90);
   EXPECT_DOUBLE_EQ(m.CanvasToWorldY(90), 10);
   EXPECT_EQ(CanvasMapping({1e9, 0, 0, 100}).WorldToCanvasX(1e9), 2147483520);  // clamped, not UB
   EXPECT_EQ(CanvasMapping({1e9, 0, 0, 700}).WorldToCanvasY(-1e9), 2147483520);
   EXPECT_EQ(CanvasMapping({1e9, 0, 0, 700}).WorldToCanvasY(1e9), 700 - 2147483520);
   TCadLine l;
-  l.X1 = 0; l.Y1 = 0; l.X2 = 10; l.Y2 = 20; l.Z2 = 2.5;
+  l.X1 = 0;
+  l.Y1 = 0;
+  l.X2 = 10;
+  l.Y2 = 20;
+  l.Z2 = 2.5;
   FillCanvasCache(l, CanvasMapping{2, 0, 0, 100});
   EXPECT_EQ(l.CanvasX2, 20);
   EXPECT_EQ(l.CanvasY2, 60);
@@ -300,6 +308,90 @@ TEST(Store, TruncateToDestroysTheRecordsPastTheCountAndAdvancesTheVersion) {
   EXPECT_EQ(store.Append(again), 1u);
 }
 
+// RoomAhead hands out the bytes of the records asked for, in whole pages of
+// the segments that will hold them (huge pages in the segments of 4 MB and
+// more): a caller going on from where it stopped covers each such page once
+// and nothing past the records asked for, and the records appended later land
+// in those very bytes.
+TEST(Store, RoomAheadHandsOutThePagesOfTheNextRecordsAndNoMore) {
+  constexpr std::uintptr_t kPage = 4096, kHugePage = 2 << 20;
+  constexpr std::uint32_t kRecords = 70'000;  // 13 segments, the last two large
+  Store<TCadPoint> store(kEntityCapacity);
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+  // Uneven steps across several segment ends (the fifth segment starts after 496 records).
+  const std::uint32_t steps[] = {0, 7, 40, 300, 301, 1500, 4000, 9000, kRecords};
+  for (std::size_t i = 1; i < std::size(steps); ++i) {
+    store.RoomAhead(steps[i - 1], steps[i], [&](char* begin, char* end) {
+      ranges.emplace_back(reinterpret_cast<std::uintptr_t>(begin), reinterpret_cast<std::uintptr_t>(end));
+    });
+  }
+  EXPECT_EQ(store.Count(), 0u);  // room only: no record
+  for (std::uint32_t i = 0; i < kRecords; ++i) ASSERT_EQ(store.Append(TCadPoint{}), i + 1);
+
+  // The whole pages of each run of records that lie side by side: segment k
+  // holds 16 << k records.
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> expected;
+  std::uintptr_t runStart = reinterpret_cast<std::uintptr_t>(&store[1]);
+  unsigned segment = 0, large = 0;
+  for (std::uint32_t slot = 1; slot <= kRecords; ++slot) {
+    const auto at = reinterpret_cast<std::uintptr_t>(&store[slot]);
+    const bool last = slot == kRecords || reinterpret_cast<std::uintptr_t>(&store[slot + 1]) != at + sizeof(TCadPoint);
+    if (!last) continue;
+    const bool huge = (std::size_t{16} << segment) * sizeof(TCadPoint) >= 2 * kHugePage;
+    const std::uintptr_t unit = huge ? kHugePage : kPage;
+    if (huge) {
+      EXPECT_EQ(runStart % kHugePage, 0u) << "segment " << segment;
+    }
+    large += huge;
+    const std::uintptr_t first = (runStart + unit - 1) / unit * unit;
+    const std::uintptr_t end = (at + sizeof(TCadPoint)) / unit * unit;
+    if (first < end) expected.emplace_back(first, end);
+    if (slot < kRecords) runStart = reinterpret_cast<std::uintptr_t>(&store[slot + 1]);
+    ++segment;
+  }
+  EXPECT_EQ(segment, 13u);
+  EXPECT_EQ(large, 2u);
+
+  // What was handed out, ranges that follow on each other joined.
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> joined;
+  for (const auto& r : ranges) {
+    EXPECT_EQ(r.first % kPage, 0u);
+    EXPECT_LT(r.first, r.second);
+    if (!joined.empty()) {
+      EXPECT_GE(r.first, joined.back().second) << "a page handed out twice";
+    }
+    if (!joined.empty() && joined.back().second == r.first) joined.back().second = r.second;
+    else joined.push_back(r);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(joined, expected);
+}
+
+// Room taken ahead for records that never came goes with TruncateTo(Count()),
+// and the store appends as before.
+TEST(Store, RoomAheadForRecordsThatNeverCameIsReleased) {
+  Store<TCadText> store(kEntityCapacity);
+  TCadText t;
+  t.Text = "a text longer than the buffer of a short string";
+  for (int i = 0; i < 100; ++i) store.Append(t);
+  std::size_t handed = 0;
+  store.RoomAhead(100, 50'000, [&](char* begin, char* end) { handed += static_cast<std::size_t>(end - begin); });
+  EXPECT_GT(handed, 0u);
+  const std::uint64_t version = store.Version();
+  store.TruncateTo(store.Count());      // a segment released but still in use shows in the sanitizer run
+  EXPECT_EQ(store.Version(), version);  // no record changed
+  EXPECT_EQ(store.Count(), 100u);
+  for (int i = 0; i < 40'000; ++i) ASSERT_NE(store.Append(t), 0u);
+  EXPECT_EQ(store[40'100].Text, t.Text);
+  EXPECT_EQ(store[1].Text, t.Text);
+  // Nothing past the capacity.
+  store.SetCapacity(40'200);
+  handed = 0;
+  store.RoomAhead(40'100, 1'000'000, [&](char* begin, char* end) { handed += static_cast<std::size_t>(end - begin); });
+  EXPECT_LE(handed, 100 * sizeof(TCadText));
+}
+
 // What a rolled-back drawing must give back, compared as a whole.
 struct DrawingState {
   EntityCounts slots;
@@ -319,7 +411,8 @@ DrawingState StateOf(const Drawing& d) {
   s.layers = d.LayerCount();
   s.bookmarks = d.BookmarkCount();
   for (std::uint32_t i = 1; i <= d.LayerCount(); ++i) s.layerNames.push_back(d.CadLayers[i].Name);
-  d.ForEachEntityKind([&](const auto& store) { store.ForEach([&](const auto& e) { s.selected.push_back(e.Selected); }); });
+  d.ForEachEntityKind(
+      [&](const auto& store) { store.ForEach([&](const auto& e) { s.selected.push_back(e.Selected); }); });
   s.projectName = d.CadPlan.ProjectName;
   s.currentLayer = d.CurrentLayer;
   s.lastDeleteGeneration = d.LastDeleteGeneration;

@@ -1,9 +1,157 @@
 #include "engine/exchange/exchange.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
 
 namespace tavorin {
+
+namespace {
+
+std::mutex settingsMutex;
+PointsAhead::Settings aheadSettings;
+std::atomic<std::uint64_t> handedTotal{0};
+
+}  // namespace
+
+PointsAhead::Settings PointsAhead::Set(const Settings& s) {
+  std::lock_guard lock(settingsMutex);
+  return std::exchange(aheadSettings, s);
+}
+
+// The second thread: faults in the ranges handed to it, in order, a huge page
+// at a time so that it stops soon when asked. The pages' contents stay as
+// they are (zero): nothing here writes to them.
+struct PointsAhead::Helper {
+  static constexpr std::size_t kStep = std::size_t{2} << 20;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::pair<char*, char*>> ranges;
+  bool stop = false;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> failed{false};
+  std::thread thread;
+
+  Helper() : thread([this] { Run(); }) {}
+  ~Helper() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    stopping.store(true, std::memory_order_relaxed);
+    wake.notify_one();
+    thread.join();
+  }
+
+  void Hand(char* begin, char* end) {
+    {
+      std::lock_guard lock(mutex);
+      if (!ranges.empty() && ranges.back().second == begin) ranges.back().second = end;
+      else ranges.emplace_back(begin, end);
+    }
+    wake.notify_one();
+  }
+
+  void Run() {
+    for (;;) {
+      std::pair<char*, char*> range;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stop || !ranges.empty(); });
+        if (stop) return;
+        range = ranges.front();
+        ranges.pop_front();
+      }
+      for (char* at = range.first; at < range.second;) {
+        if (stopping.load(std::memory_order_relaxed)) return;
+        const std::size_t n = std::min(static_cast<std::size_t>(range.second - at), kStep);
+        if (!FaultIn(at, n)) {
+          failed.store(true, std::memory_order_relaxed);
+          return;
+        }
+        at += n;
+      }
+    }
+  }
+
+  static bool FaultIn([[maybe_unused]] char* at, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    return ::madvise(at, n, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+  }
+};
+
+PointsAhead::PointsAhead(Drawing& drawing, const LineReader& reader)
+    : drawing_(drawing), reader_(reader), startCount_(drawing.CadPoints.Count()) {
+  {
+    std::lock_guard lock(settingsMutex);
+    settings_ = aheadSettings;
+  }
+  settings_.LookEvery = std::max<std::uint32_t>(settings_.LookEvery, 1);
+  nextLook_ = startCount_ + settings_.LookEvery;
+#if !defined(__linux__) || !defined(MADV_POPULATE_WRITE)
+  off_ = true;
+#endif
+}
+
+PointsAhead::~PointsAhead() {
+  if (helper_ == nullptr) return;
+  helper_.reset();
+  // Segments taken for points the file did not hold after all.
+  drawing_.CadPoints.TruncateTo(drawing_.CadPoints.Count());
+}
+
+void PointsAhead::Look() {
+  const std::uint32_t count = drawing_.CadPoints.Count();
+  nextLook_ = count + settings_.LookEvery;
+  if (off_) return;
+  if (helper_ != nullptr && helper_->failed.load(std::memory_order_relaxed)) {
+    off_ = true;  // the system does not fault memory in on request
+    return;
+  }
+  const std::uint64_t size = reader_.FileSize(), read = reader_.BytesConsumed();
+  const std::uint64_t points = count - startCount_;
+  if (size == 0 || read == 0 || read >= size || points == 0) return;
+  // The points the rest of the file is expected to hold, at the rate so far.
+  const double expected = static_cast<double>(size - read) * static_cast<double>(points) / static_cast<double>(read);
+  if (helper_ == nullptr &&
+      (static_cast<double>(points) + expected) * sizeof(TCadPoint) < static_cast<double>(settings_.FromBytes))
+    return;
+  const double window = static_cast<double>(settings_.WindowBytes / sizeof(TCadPoint));
+  const double ahead = std::min(expected, window);
+  const std::uint32_t target =
+      static_cast<std::uint32_t>(std::min<double>(static_cast<double>(count) + ahead, drawing_.CadPoints.Capacity()));
+  const std::uint32_t from = std::max(handedTo_, count);
+  if (target <= from) return;
+  if (helper_ == nullptr) {
+    try {
+      helper_ = std::make_unique<Helper>();
+    } catch (const std::system_error&) {
+      off_ = true;  // no thread to be had: the reading goes on without
+      return;
+    }
+  }
+  drawing_.CadPoints.RoomAhead(from, target, [this](char* begin, char* end) { helper_->Hand(begin, end); });
+  handedTotal.fetch_add(target - from, std::memory_order_relaxed);
+  handedTo_ = target;
+}
+
+std::uint64_t PointsAhead::HandedTotal() { return handedTotal.load(std::memory_order_relaxed); }
 
 std::string CannotOpenMessage(const std::string& file) { return "Can not open the file  " + file; }
 

@@ -9,6 +9,7 @@
 // tavorin-cli) turn the reports into the user's messages.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,59 @@ TCadPoint ImportedPointTemplate(const Drawing& drawing);
 
 // Appends one imported point; false (and report.StoreFull) when the store is full.
 bool AddImportedPoint(Drawing& drawing, ImportReport& report, TCadPoint&& point);
+
+// Prepares the memory of the points a reader is about to append, on a
+// second thread ahead of the reading: the system clears fresh memory page by
+// page when it is first written, and on a large import (a 10M-point list
+// takes close to 2 GB of points) that clearing costs as much as the parse
+// itself, so one core parses while the other faults in the pages the next
+// points go to. It works no further ahead than the points the rest of the
+// file is expected to hold (the bytes left, at the rate of points per byte
+// read so far) and a window, so a point takes the memory it takes without
+// it. A file expected to hold a few points, a file of unknown size, or a
+// system that cannot fault memory in on request goes without. The helper
+// thread is stopped and joined when the object goes, before its caller
+// returns, so a cancelled or failed read has it gone before the drawing takes
+// points back; segments taken ahead for points that never came are released.
+class PointsAhead {
+ public:
+  struct Settings {
+    // The points a file is expected to hold, in bytes of points, before the helper starts.
+    std::uint64_t FromBytes = std::uint64_t{64} << 20;
+    // How far ahead of the last point appended the helper works, in bytes of points.
+    std::uint64_t WindowBytes = std::uint64_t{32} << 20;
+    // The reading is looked at once in this many points.
+    std::uint32_t LookEvery = 4096;
+  };
+  // Tests make the numbers small so that a small file takes the helper's
+  // path; returns the settings before.
+  static Settings Set(const Settings& settings);
+
+  PointsAhead(Drawing& drawing, const LineReader& reader);
+  ~PointsAhead();
+  PointsAhead(const PointsAhead&) = delete;
+  PointsAhead& operator=(const PointsAhead&) = delete;
+
+  // After a point was appended.
+  void Appended() {
+    if (drawing_.CadPoints.Count() >= nextLook_) Look();
+  }
+  // The store count up to which points' memory was handed to the helper (0: none).
+  std::uint32_t HandedTo() const { return handedTo_; }
+  // Points whose memory any helper was handed since the program started (tests).
+  static std::uint64_t HandedTotal();
+
+ private:
+  struct Helper;
+  void Look();
+
+  Drawing& drawing_;
+  const LineReader& reader_;
+  Settings settings_;
+  std::uint32_t startCount_ = 0, nextLook_ = 0, handedTo_ = 0;
+  std::unique_ptr<Helper> helper_;
+  bool off_ = false;
+};
 
 // Notes a record that could not be read.
 inline void NoteSkipped(ImportReport& report, std::uint64_t line) {

@@ -75,6 +75,10 @@ class LineReader {
   }
   // Number of lines handed out so far (the physical number of the last line).
   std::uint64_t LineNumber() const { return lineNumber_; }
+  // The size of the file (0 when not known: a pipe, a text in memory) and the
+  // bytes of it the lines handed out so far took, their line ends included.
+  std::uint64_t FileSize() const { return fromText_ ? 0 : fileSize_; }
+  std::uint64_t BytesConsumed() const { return fromText_ ? begin_ : bytesRead_ - (end_ - begin_); }
   // Starts again from the first line.
   bool Rewind();
   void Close();

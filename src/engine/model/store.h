@@ -102,6 +102,40 @@ class Store {
     return count_;
   }
 
+  // Room for the records of the next slots up to `to` (a count, as Count()):
+  // allocates the segments that will hold them, constructing nothing and
+  // touching no page, and calls f(begin, end) with the bytes those records will
+  // take in each segment, from the start of the slot `from` + 1 (a count too)
+  // on. Both ends are rounded down to whole pages (2 MB in the segments that
+  // ask for huge pages, 4 KB in the others), so a caller that goes on from
+  // where it stopped covers every page once and never one past `to`. For
+  // a helper thread that faults the pages in ahead of the appends (the
+  // records' bytes are only handed out, never read or written here); the
+  // segments stay until Clear() or TruncateTo() releases them, and so must the
+  // helper's use of the bytes. Nothing past the capacity.
+  template <class F>
+  void RoomAhead(std::uint32_t from, std::uint32_t to, F&& f) {
+    to = std::min(to, capacity_);
+    while (from < to) {
+      const unsigned k = SegmentOf(from);
+      if (segments_[k] == nullptr) segments_[k] = AllocateSegment(k);
+      const std::uint32_t end =
+          static_cast<std::uint32_t>(std::min<std::size_t>(to, std::size_t{SegmentStart(k)} + SegmentSize(k)));
+      // In whole pages of the segment as the system hands them out (huge
+      // ones in a large segment): a small segment's first page may be shared
+      // with other memory and is left out.
+      const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(segments_[k]);
+      const std::size_t unit = SegmentBytes(k) >= 2 * kHugePage ? kHugePage : kPage;
+      const auto page = [base, unit](std::uint32_t records) {
+        const std::uintptr_t at = base + std::size_t{records} * sizeof(T);
+        return std::max(at / unit * unit, (base + unit - 1) / unit * unit);
+      };
+      const std::uintptr_t first = page(from - SegmentStart(k)), last = page(end - SegmentStart(k));
+      if (first < last) f(reinterpret_cast<char*>(first), reinterpret_cast<char*>(last));
+      from = end;
+    }
+  }
+
   // Empties every slot and releases the records.
   void Clear() {
     ForEachDisplay([](T& record) { std::destroy_at(&record); });
@@ -115,18 +149,20 @@ class Store {
 
   // Keeps slots 1..count and destroys the records past them (nothing when the
   // store holds count records or fewer): what a cancelled read appended goes
-  // away as if it had never come. Segments left empty are released.
+  // away as if it had never come. Segments left empty are released, those
+  // RoomAhead took for records that never came too (TruncateTo(Count())).
   void TruncateTo(std::uint32_t count) {
-    if (count >= count_) return;
-    for (std::uint32_t index = count; index < count_; ++index) std::destroy_at(&At(index));
+    if (count < count_) {
+      for (std::uint32_t index = count; index < count_; ++index) std::destroy_at(&At(index));
+      count_ = count;
+      ++version_;
+    }
     for (unsigned k = 0; k < kMaxSegments; ++k) {
-      if (segments_[k] != nullptr && SegmentStart(k) >= count) {
+      if (segments_[k] != nullptr && SegmentStart(k) >= count_) {
         FreeSegment(segments_[k], k);
         segments_[k] = nullptr;
       }
     }
-    count_ = count;
-    ++version_;
   }
 
   // Calls f on every record in slot order, a segment at a time.
@@ -157,6 +193,7 @@ class Store {
   // Enough doubling segments for any 32-bit index.
   static constexpr unsigned kMaxSegments = 32 - kFirstBits + 1;
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kPage = 4096;
 
   static constexpr std::size_t SegmentSize(unsigned k) { return std::size_t{kFirstSize} << k; }
   static constexpr std::uint32_t SegmentStart(unsigned k) { return ((1u << k) - 1u) << kFirstBits; }

@@ -185,6 +185,8 @@ ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char s
   const std::size_t needed = static_cast<std::size_t>(layout.FieldCount);
   const TCadPoint proto = ImportedPointTemplate(drawing);
 
+  PointsAhead ahead(drawing, reader);
+
   std::vector<std::string_view> fields;
   std::string scratch;
   std::string_view line;
@@ -214,6 +216,7 @@ ImportReport ImportPointList(Drawing& drawing, const PointLayout& layout, char s
     p.Y = y;
     p.Z = z;
     if (!AddImportedPoint(drawing, report, std::move(p))) break;
+    ahead.Appended();
   }
   EndImport(reader, report);
   return report;
