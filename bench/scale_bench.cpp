@@ -252,8 +252,9 @@ void BM_HitTestGrid(benchmark::State& state) {
   Report(state, n);
 }
 
-// One mouse move in select: the hover test finds the point under the cursor
-// among the many the grid holds there.
+// One mouse move in select with nothing selected: the hover test finds the
+// point under the cursor among the many the grid holds there, and the grip
+// search knows from the moves before that no point is selected.
 void BM_MouseMove(benchmark::State& state) {
   const std::size_t n = N(state);
   Session& s = SceneOf(n).session;
@@ -265,11 +266,28 @@ void BM_MouseMove(benchmark::State& state) {
   }
   state.counters["ns/point"] = 0;
   state.counters["points"] = static_cast<double>(n);
-  // How many points the grid hands the searches at the cursor: ten times as
-  // many at 10M, each read for its flags by the grip search.
+  // How many points the grid holds within the tolerance of the cursor: ten
+  // times as many at 10M.
   const PointerContext pc = s.Pointer();
   const std::vector<std::uint32_t>* candidates = pc.Candidates(IndexKind::Point);
   state.counters["candidates"] = candidates ? static_cast<double>(candidates->size()) : 0;
+}
+
+// The first mouse move after the drawing changed (here a touch of one record
+// that may have changed its selection, as an edit or a redraw does): the grip
+// search learns again, by one walk over the points' flags, that none is
+// selected.
+void BM_MouseMoveAfterChange(benchmark::State& state) {
+  const std::size_t n = N(state);
+  Session& s = SceneOf(n).session;
+  s.StartCommand("select");
+  std::int32_t wobble = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.drawing.CadPoints.Display(1).Selected);
+    s.PaintboxMouseMove(kWidth / 2 + (wobble ^= 1), kHeight / 2);
+    benchmark::DoNotOptimize(s.mouse.MouseWorldX);
+  }
+  state.counters["points"] = static_cast<double>(n);
 }
 
 BENCHMARK(BM_Import)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -285,6 +303,7 @@ BENCHMARK(BM_FirstPicture)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMil
 BENCHMARK(BM_HitTestGrid)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTestGrid)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMove)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoveAfterChange)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavorin

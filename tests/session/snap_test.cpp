@@ -7,6 +7,7 @@
 #include <tuple>
 #include <random>
 
+#include "engine/session/interaction/selection.h"
 #include "engine/session/interaction/snap.h"
 #include "session/mouse_fixture.h"
 
@@ -315,6 +316,108 @@ TEST_F(Snap, ACrowdedCellYieldsOnlyTheEntitiesNearTheSquare) {
       EXPECT_GT(near, 0);
     }
   }
+}
+
+// Walking the index gives the slots the query lists, in the same order, at
+// any square (a tolerance of hundreds of pixels takes more cells than the walk
+// keeps cursors for), and stops where its caller says.
+TEST_F(Snap, TheWalkGivesWhatTheQueryLists) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> x(-30, 830), y(-30, 630), small(-40, 40);
+  for (int i = 0; i < 20000; ++i) AddPoint(x(rng), y(rng), false);
+  for (int i = 0; i < 3000; ++i) {
+    const double ax = x(rng), ay = y(rng);
+    AddLine(ax, ay, ax + small(rng), ay + small(rng), false);
+  }
+  Redraw();
+  const PointerContext c = session.Pointer(true);
+  ASSERT_NE(c.index, nullptr);
+  AddPoint(400, 300, false);  // appended after the filing: listed at the end
+  std::uniform_int_distribution<int> px(0, 800), py(0, 600);
+  for (const double t : {0.0, 3.0, 10.0, 30.0, 120.0}) {
+    for (int probe = 0; probe < 40; ++probe) {
+      const std::int32_t mx = px(rng), my = py(rng);
+      if (!c.index->Covers(mx, my, t)) continue;
+      SCOPED_TRACE(testing::Message() << mx << "," << my << " t " << t);
+      session.PointerIndex();  // takes the appended point in
+      for (const IndexKind kind : {IndexKind::Point, IndexKind::Line}) {
+        std::vector<std::uint32_t> listed, walked;
+        c.index->Query(kind, mx, my, t, listed);
+        EXPECT_FALSE(c.index->Walk(kind, mx, my, t, [&](std::uint32_t s) {
+          walked.push_back(s);
+          return false;
+        }));
+        EXPECT_EQ(walked, listed);
+        EXPECT_GE(c.index->Reach(kind, mx, my, t), listed.size());
+        if (listed.size() < 2) continue;
+        const std::size_t stop = listed.size() / 2;
+        std::size_t seen = 0;
+        EXPECT_TRUE(c.index->Walk(kind, mx, my, t, [&](std::uint32_t s) {
+          EXPECT_EQ(s, listed[seen]);
+          return ++seen == stop + 1;
+        }));
+        EXPECT_EQ(seen, stop + 1);
+      }
+    }
+  }
+}
+
+// On a crowded canvas the grip search learns once that nothing is selected and
+// then reads no record at the next moves; whichever way a record is selected
+// afterwards, its grip is found at the next move, and the grip of a record
+// deselected is not.
+TEST_F(Snap, TheGripSearchSeesEverySelectionOnACrowdedCanvas) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> x(340, 460), y(240, 360);
+  for (int i = 0; i < 30000; ++i) AddPoint(x(rng), y(rng), false);
+  TCadPoint& target = AddPoint(401, 299, false);
+  const std::uint32_t slot = D().PointCount();
+  for (int i = 0; i < 30000; ++i) AddPoint(x(rng), y(rng), false);
+  Redraw();
+  const auto gripAt = [&]() -> std::optional<Grip> {
+    MouseAtPixel(400, 300);
+    PointerContext c = session.Pointer(true);
+    return PickGrip(c, "all", 0);
+  };
+  struct Route {
+    const char* name;
+    std::function<void()> select;
+  };
+  Drawing& d = D();
+  const Route routes[] = {
+      {"display access", [&] { d.CadPoints.Display(slot).Selected = 1; }},
+      {"indexing", [&] { d.CadPoints[slot].Selected = 1; }},
+      {"a walk over the store", [&] { d.CadPoints.ForEachDisplay([&](TCadPoint& p) { p.Selected = &p == &target; }); }},
+      {"the selection window",
+       [&] { SelectInWindow(d, "points", 400.5, 298.5, 401.5, 299.5, nullptr, DrawContext{}); }},
+      {"a rollback to a mark taken while it was selected",
+       [&] {
+         d.CadPoints.Display(slot).Selected = 1;
+         const DrawingMark mark = d.Mark();
+         d.DeselectAll();
+         ASSERT_FALSE(gripAt().has_value());
+         d.RollBack(mark);
+       }},
+      {"a new selected record",
+       [&] {
+         TCadPoint& p = AddPoint(401, 301, true);
+         p.CanvasX = 401, p.CanvasY = 299;  // as drawing it would
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    d.DeselectAll();
+    EXPECT_FALSE(gripAt().has_value());
+    EXPECT_FALSE(gripAt().has_value());
+    route.select();
+    const std::optional<Grip> grip = gripAt();
+    ASSERT_TRUE(grip.has_value());
+    EXPECT_NEAR(grip->X, 401, 1);
+    EXPECT_NEAR(grip->Y, 300, 1.5);
+  }
+  d.CadPoints.Display(slot).Selected = 0;
+  d.CadPoints.Display(d.PointCount()).Selected = 0;
+  EXPECT_FALSE(gripAt().has_value());
 }
 
 // ---------------------------------------------------------------- the snap mark

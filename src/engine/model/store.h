@@ -17,9 +17,17 @@
 // (the view's spatial index) can tell that it must be rebuilt. Display() and
 // ForEachDisplay() reach a record without advancing it: they are for what
 // never moves an entity (canvas caches, selection and hover marks).
+//
+// SelectionVersion() advances at every access that may change a record at
+// all, display access included, so what was learnt about the selection (that
+// no record is selected) holds while it stays put. Cache() alone reaches a
+// record without advancing it: it is for the hover mark and the canvas caches,
+// which the selection does not depend on, so that a mouse move does not undo
+// what the last one learnt.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +47,7 @@ inline constexpr std::uint32_t kLayerCapacity = 31'999;
 template <class T>
 class Store {
  public:
-  explicit Store(std::uint32_t capacity) : capacity_(capacity) {}
+  explicit Store(std::uint32_t capacity) : capacity_(capacity), touches_(FreshTouches()) {}
   ~Store() { Clear(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -47,7 +55,8 @@ class Store {
       : segments_(std::exchange(other.segments_, {})),
         count_(std::exchange(other.count_, 0)),
         capacity_(other.capacity_),
-        version_(other.version_ + 1) {
+        version_(other.version_ + 1),
+        touches_(FreshTouches()) {
     ++other.version_;
   }
   Store& operator=(Store&& other) noexcept {
@@ -78,13 +87,21 @@ class Store {
   }
   const T& operator[](std::uint32_t slot) const { return const_cast<Store*>(this)->At(slot - 1); }
   // A record whose position, size and shape the caller leaves alone.
-  T& Display(std::uint32_t slot) { return At(slot - 1); }
+  T& Display(std::uint32_t slot) {
+    ++touches_;
+    return At(slot - 1);
+  }
+  // A record whose hover mark or canvas caches the caller sets, and nothing else.
+  T& Cache(std::uint32_t slot) { return At(slot - 1); }
 
   // Advances whenever a record may have changed (see above).
   std::uint64_t Version() const { return version_; }
   // Advances Version() for a change made through display access that derived
   // structures must still hear of.
   void MarkChanged() { ++version_; }
+  // Advances whenever any record may have changed, through display access too.
+  // Never the same value for two stores, nor twice for one.
+  std::uint64_t SelectionVersion() const { return version_ + touches_; }
 
   // Puts the record at NextSlot; returns the slot, or 0 when the store is full.
   std::uint32_t Append(T record) { return AppendMoved(record); }
@@ -138,7 +155,7 @@ class Store {
 
   // Empties every slot and releases the records.
   void Clear() {
-    ForEachDisplay([](T& record) { std::destroy_at(&record); });
+    Walk([](T& record) { std::destroy_at(&record); });
     ++version_;
     for (unsigned k = 0; k < kMaxSegments; ++k) {
       if (segments_[k] != nullptr) FreeSegment(segments_[k], k);
@@ -169,15 +186,22 @@ class Store {
   template <class F>
   void ForEach(F&& f) {
     ++version_;
-    ForEachDisplay(std::forward<F>(f));
+    Walk(std::forward<F>(f));
   }
   template <class F>
   void ForEach(F&& f) const {
-    const_cast<Store*>(this)->ForEachDisplay([&f](const T& record) { f(record); });
+    const_cast<Store*>(this)->Walk([&f](const T& record) { f(record); });
   }
   // ForEach for callers that change no record's position, size or shape.
   template <class F>
   void ForEachDisplay(F&& f) {
+    ++touches_;
+    Walk(std::forward<F>(f));
+  }
+
+ private:
+  template <class F>
+  void Walk(F&& f) {
     std::uint32_t left = count_;
     for (unsigned k = 0; left > 0; ++k) {
       const std::uint32_t n = left < SegmentSize(k) ? left : static_cast<std::uint32_t>(SegmentSize(k));
@@ -187,7 +211,13 @@ class Store {
     }
   }
 
- private:
+  // Each store's touch count starts in a range of its own, so that
+  // SelectionVersion() never repeats a value another store (one destroyed at
+  // the same address, say) once had.
+  static std::uint64_t FreshTouches() {
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(std::uint64_t{1} << 40, std::memory_order_relaxed);
+  }
   static constexpr unsigned kFirstBits = 4;
   static constexpr std::uint32_t kFirstSize = 1u << kFirstBits;
   // Enough doubling segments for any 32-bit index.
@@ -229,6 +259,7 @@ class Store {
   std::uint32_t count_ = 0;
   std::uint32_t capacity_;
   std::uint64_t version_ = 0;
+  std::uint64_t touches_;
 };
 
 }  // namespace tavorin

@@ -588,6 +588,7 @@ class Session {
   // Counts the redraws: the pointer index is rebuilt when it changed.
   std::uint64_t redrawStamp_ = 1;
   SpatialIndex pointerIndex_;
+  SelectionWatch selectionWatch_;  // what grip searches learnt, kept across mouse moves
   // The command a typed line has just started and echoed: its menu action's
   // own start is then skipped, so the prompt shows (and zoomextended zooms) once.
   std::string startedByTyping_;

@@ -73,9 +73,11 @@ const SpatialIndex& Session::PointerIndex() {
 
 PointerContext Session::Pointer(bool useIndex) {
   EnsureCanvasCaches();
-  PointerContext c{drawing, mouse, Mapping(), settings.SnapTolerance,
-                   temp.ReferencePoint ? &*temp.ReferencePoint : nullptr, nullptr};
+  PointerContext c{
+      drawing, mouse, Mapping(), settings.SnapTolerance, temp.ReferencePoint ? &*temp.ReferencePoint : nullptr,
+      nullptr};
   if (useIndex) c.index = &PointerIndex();
+  c.selection = &selectionWatch_;
   return c;
 }
 
@@ -278,8 +280,8 @@ void Session::AreaPress() {
 void Session::SayDistance(const Corner& a, const Corner& b) {
   const TCadPlan& plan = drawing.CadPlan;
   std::string line = "distance : azimuth " + FormatAngle(plan, AzimuthInUnit(plan, a.X, a.Y, b.X, b.Y)) + " " +
-                     plan.AngleUnit + ", 2D " + FormatCoordinate(plan, Distance2D(plan, a.X, a.Y, b.X, b.Y)) +
-                     " " + plan.DistanceUnit;
+                     plan.AngleUnit + ", 2D " + FormatCoordinate(plan, Distance2D(plan, a.X, a.Y, b.X, b.Y)) + " " +
+                     plan.DistanceUnit;
   if (a.Z != b.Z)
     line += ", 3D " + FormatCoordinate(plan, Distance3D(a.X, a.Y, a.Z, b.X, b.Y, b.Z)) + " " + plan.DistanceUnit;
   Say(line);
@@ -320,9 +322,9 @@ void Session::PaintboxMouseUp(MouseButton button, std::int32_t, std::int32_t) {
     drawing.DrawingModified = true;
     in.WindowStarted = false;
     const DrawContext context = canvas_ ? ContextFor(*this, *canvas_) : ContextFor(*this, feedback);
-    const WindowSelection r = SelectInWindow(drawing, drawing.SelectionFilter, in.SelectionCorner1.X,
-                                             in.SelectionCorner1.Y, in.SelectionCorner2.X, in.SelectionCorner2.Y,
-                                             canvas_, context);
+    const WindowSelection r =
+        SelectInWindow(drawing, drawing.SelectionFilter, in.SelectionCorner1.X, in.SelectionCorner1.Y,
+                       in.SelectionCorner2.X, in.SelectionCorner2.Y, canvas_, context);
     if (r.Texts) {
       // Texts a window selects in copy mode take the copied properties (which redraws).
       if (textTab.TextCopyMode) ApplyTextCopyToSelection(false);
@@ -509,7 +511,8 @@ void Session::DrawMoveFeedback(std::int32_t ex, std::int32_t ey, CursorShape& cu
     feedback.Clear();
     RubberPen(f, background);
     const std::int32_t cx = m.WorldToCanvasX(ci.X), cy = m.WorldToCanvasY(ci.Y);
-    const std::int32_t r = RoundToPixel(std::sqrt((mx - ci.X) * (mx - ci.X) + (my - ci.Y) * (my - ci.Y)) * plan.ViewScale);
+    const std::int32_t r =
+        RoundToPixel(std::sqrt((mx - ci.X) * (mx - ci.X) + (my - ci.Y) * (my - ci.Y)) * plan.ViewScale);
     f.Ellipse(cx - r, cy - r, cx + r, cy + r);
     f.Line(cx, cy, ex, ey);
     if (settings.ShowDistance) Readout(f, background, Middle(cx, mcx), Middle(cy, mcy), length(ci.X, ci.Y, mx, my));

@@ -1,6 +1,7 @@
 #include "engine/session/interaction/selection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/session/session.h"
 
@@ -21,31 +22,37 @@ bool TakesPart(const std::string& filter, IndexKind kind) {
 namespace {
 
 // Hit tests, hover and selection change only marks and caches, so they reach
-// the records through the stores' display access (the view index stays valid).
-template <class F>
+// the records through the stores' display access (the view index stays
+// valid); what only sets or clears the hover mark (`hoverOnly`) takes the
+// cache access, which leaves what the grip search learnt about the selection.
+template <bool hoverOnly = false, class F>
 void WithEntity(Drawing& d, IndexKind kind, std::uint32_t slot, F&& f) {
+  const auto reach = [slot](auto& store) -> auto& {
+    if constexpr (hoverOnly) return store.Cache(slot);
+    else return store.Display(slot);
+  };
   switch (kind) {
     case IndexKind::Point:
-      if (d.CadPoints.Exists(slot)) f(d.CadPoints.Display(slot));
+      if (d.CadPoints.Exists(slot)) f(reach(d.CadPoints));
       break;
     case IndexKind::Line:
-      if (d.CadLines.Exists(slot)) f(d.CadLines.Display(slot));
+      if (d.CadLines.Exists(slot)) f(reach(d.CadLines));
       break;
     case IndexKind::Polygon:
-      if (d.CadPolygons.Exists(slot)) f(d.CadPolygons.Display(slot));
+      if (d.CadPolygons.Exists(slot)) f(reach(d.CadPolygons));
       break;
     case IndexKind::Circle:
-      if (d.CadCircles.Exists(slot)) f(d.CadCircles.Display(slot));
+      if (d.CadCircles.Exists(slot)) f(reach(d.CadCircles));
       break;
     case IndexKind::Text:
-      if (d.CadTexts.Exists(slot)) f(d.CadTexts.Display(slot));
+      if (d.CadTexts.Exists(slot)) f(reach(d.CadTexts));
       break;
   }
 }
 
 bool Exists(Drawing& d, IndexKind kind, std::uint32_t slot) {
   bool found = false;
-  WithEntity(d, kind, slot, [&](auto&) { found = true; });
+  WithEntity<true>(d, kind, slot, [&](auto&) { found = true; });
   return found;
 }
 
@@ -62,7 +69,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
   std::erase_if(hover.Marked, [&](const std::pair<IndexKind, std::uint32_t>& m) {
     if (!Exists(d, m.first, m.second)) return true;
     bool cleared = false;
-    WithEntity(d, m.first, m.second, [&](auto& e) {
+    WithEntity<true>(d, m.first, m.second, [&](auto& e) {
       if (TakesPart(filter, m.first) && Eligible(e)) {
         e.Hover = 0;
         cleared = true;
@@ -80,7 +87,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
   };
 
   if (TakesPart(filter, IndexKind::Point) && ForEachCandidate(c, IndexKind::Point, d.CadPoints, [&](std::uint32_t s) {
-        TCadPoint& p = d.CadPoints.Display(s);
+        TCadPoint& p = d.CadPoints.Cache(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         // The test segment runs from the point one drawing unit down-left.
         const double t = ((c.mouse.MouseWorldX - p.X) * -1 + (c.mouse.MouseWorldY - p.Y) * -1) / 2;
@@ -99,7 +106,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
     return;
 
   if (TakesPart(filter, IndexKind::Line) && ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
-        TCadLine& l = d.CadLines.Display(s);
+        TCadLine& l = d.CadLines.Cache(s);
         if (!Eligible(l) || l.Selected == 1 || !NearSegment(c, l.X1, l.Y1, l.X2, l.Y2)) return false;
         mark(l, IndexKind::Line, "line", s);
         paintbox.SetPen(Pen{selection, PenWidthOf(scale, l.Thickness), l.Style, PenMode::Copy});
@@ -110,7 +117,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
     return;
 
   if (TakesPart(filter, IndexKind::Text) && ForEachCandidate(c, IndexKind::Text, d.CadTexts, [&](std::uint32_t s) {
-        TCadText& t = d.CadTexts.Display(s);
+        TCadText& t = d.CadTexts.Cache(s);
         if (!Eligible(t)) return false;
         const std::int32_t* k = t.CanvasCorners;
         const double lx = RoundToPixel((static_cast<double>(k[0]) + k[6]) / 2),
@@ -132,7 +139,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Polygon) &&
       ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
-        TCadPolygon& p = d.CadPolygons.Display(s);
+        TCadPolygon& p = d.CadPolygons.Cache(s);
         if (!Eligible(p) || p.Selected == 1) return false;
         const std::uint32_t v = p.VertexCount;
         bool near = false;
@@ -152,7 +159,7 @@ void HoverTest(PointerContext& c, const std::string& filter, HoverState& hover, 
 
   if (TakesPart(filter, IndexKind::Circle))
     ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
-      TCadCircle& ci = d.CadCircles.Display(s);
+      TCadCircle& ci = d.CadCircles.Cache(s);
       if (!Eligible(ci) || ci.Selected == 1 || !NearCircle(c, ci)) return false;
       mark(ci, IndexKind::Circle, "circle", s);
       paintbox.SetPen(Pen{selection, 1, StyleSolid, PenMode::Copy});
@@ -244,6 +251,40 @@ WindowSelection SelectInWindow(Drawing& d, const std::string& filter, double x1,
   return r;
 }
 
+namespace {
+
+// A walk over every record's flags costs about what reading this many
+// scattered candidates costs, per candidate; the walk is taken when the grid
+// cells under the mouse hold near that many entries.
+constexpr std::size_t kWalkFrom = 512;
+constexpr std::size_t kRecordsPerCandidate = 1024;
+
+// False when no record of the store counts as selected, as the watch knows
+// since the store last changed, or learns by one walk over the store when the
+// cells under the mouse are crowded (where reading each candidate at every
+// move would cost the most). True otherwise.
+template <class T>
+bool MayHaveSelected(const PointerContext& c, IndexKind kind, const Store<T>& store) {
+  SelectionWatch* w = c.selection;
+  if (w == nullptr) return true;
+  const auto k = static_cast<std::size_t>(kind);
+  const std::uint64_t version = store.SelectionVersion();
+  if (w->Known[k] && w->At[k] == version) return w->Any[k];
+  std::int32_t x = 0, y = 0;
+  const SpatialIndex* index = c.Covering(x, y);
+  if (index == nullptr) return true;
+  const std::size_t reach = index->Reach(kind, x, y, c.tolerance);
+  if (reach < kWalkFrom || reach * kRecordsPerCandidate < store.Count()) return true;
+  bool any = false;
+  store.ForEach([&any](const T& e) { any = any || CountsAsSelected(e); });
+  w->Known[k] = true;
+  w->At[k] = version;
+  w->Any[k] = any;
+  return any;
+}
+
+}  // namespace
+
 std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, double altitude, bool texts) {
   Drawing& d = c.drawing;
   std::optional<Grip> found;
@@ -252,21 +293,24 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
     found = Grip{x, y, z, mode};
     return true;
   };
-  if (TakesPart(filter, IndexKind::Point) && ForEachCandidate(c, IndexKind::Point, d.CadPoints, [&](std::uint32_t s) {
-        const TCadPoint& p = d.CadPoints.Display(s);
+  // The candidates of a kind that takes part and may have a selected record.
+  const auto search = [&](IndexKind kind, const auto& store, auto&& f) {
+    return TakesPart(filter, kind) && MayHaveSelected(c, kind, store) && ForEachCandidate(c, kind, store, f);
+  };
+  if (search(IndexKind::Point, std::as_const(d.CadPoints), [&](std::uint32_t s) {
+        const TCadPoint& p = std::as_const(d.CadPoints)[s];
         return CountsAsSelected(p) && at(p.CanvasX, p.CanvasY, p.X, p.Y, p.Z);
       }))
     return found;
-  if (TakesPart(filter, IndexKind::Line) && ForEachCandidate(c, IndexKind::Line, d.CadLines, [&](std::uint32_t s) {
-        const TCadLine& l = d.CadLines.Display(s);
+  if (search(IndexKind::Line, std::as_const(d.CadLines), [&](std::uint32_t s) {
+        const TCadLine& l = std::as_const(d.CadLines)[s];
         return CountsAsSelected(l) &&
                (at(l.CanvasX1, l.CanvasY1, l.X1, l.Y1, l.Z1) || at(l.CanvasX2, l.CanvasY2, l.X2, l.Y2, l.Z2) ||
                 at(l.CanvasXM, l.CanvasYM, (l.X1 + l.X2) / 2, (l.Y1 + l.Y2) / 2, (l.Z1 + l.Z2) / 2));
       }))
     return found;
-  if (TakesPart(filter, IndexKind::Polygon) &&
-      ForEachCandidate(c, IndexKind::Polygon, d.CadPolygons, [&](std::uint32_t s) {
-        const TCadPolygon& p = d.CadPolygons.Display(s);
+  if (search(IndexKind::Polygon, std::as_const(d.CadPolygons), [&](std::uint32_t s) {
+        const TCadPolygon& p = std::as_const(d.CadPolygons)[s];
         if (!CountsAsSelected(p)) return false;
         const std::uint32_t n =
             std::min<std::uint32_t>(p.VertexCount, static_cast<std::uint32_t>(p.CanvasPoints.size()));
@@ -275,18 +319,17 @@ std::optional<Grip> PickGrip(PointerContext& c, const std::string& filter, doubl
         return false;
       }))
     return found;
-  if (TakesPart(filter, IndexKind::Circle) &&
-      ForEachCandidate(c, IndexKind::Circle, d.CadCircles, [&](std::uint32_t s) {
-        const TCadCircle& ci = d.CadCircles.Display(s);
+  if (search(IndexKind::Circle, std::as_const(d.CadCircles), [&](std::uint32_t s) {
+        const TCadCircle& ci = std::as_const(d.CadCircles)[s];
         if (!CountsAsSelected(ci)) return false;
         const double x = ci.CanvasX, y = ci.CanvasY, r = ci.CanvasRadius, R = ci.Radius;
         return at(x, y, ci.X, ci.Y, ci.Z) || at(x - r, y, ci.X - R, ci.Y, ci.Z) || at(x + r, y, ci.X + R, ci.Y, ci.Z) ||
                at(x, y - r, ci.X, ci.Y + R, ci.Z) || at(x, y + r, ci.X, ci.Y - R, ci.Z);
       }))
     return found;
-  if (texts && TakesPart(filter, IndexKind::Text))
-    ForEachCandidate(c, IndexKind::Text, d.CadTexts, [&](std::uint32_t s) {
-      const TCadText& t = d.CadTexts.Display(s);
+  if (texts)
+    search(IndexKind::Text, std::as_const(d.CadTexts), [&](std::uint32_t s) {
+      const TCadText& t = std::as_const(d.CadTexts)[s];
       if (!CountsAsSelected(t)) return false;
       const std::int32_t* k = t.CanvasCorners;
       for (int i = 0; i < 5; ++i)

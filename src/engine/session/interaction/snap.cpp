@@ -12,6 +12,12 @@ bool PointerContext::Near(double px, double py) const {
   return std::abs(px - mouse.MouseCanvasX) <= tolerance && std::abs(py - mouse.MouseCanvasY) <= tolerance;
 }
 
+const SpatialIndex* PointerContext::Covering(std::int32_t& x, std::int32_t& y) const {
+  x = mouse.MouseCanvasX;
+  y = mouse.MouseCanvasY;
+  return index != nullptr && index->Covers(x, y, tolerance) ? index : nullptr;
+}
+
 const std::vector<std::uint32_t>* PointerContext::Candidates(IndexKind kind) const {
   const std::int32_t x = mouse.MouseCanvasX, y = mouse.MouseCanvasY;
   if (!index || !index->Covers(x, y, tolerance)) return nullptr;

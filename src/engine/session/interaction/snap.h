@@ -11,6 +11,7 @@
 // order wins; the kinds run in a fixed order and each starts from where the
 // previous one left the mouse, so the last kind that hits decides.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,16 @@ struct Settings;
 // What the pointer searches work on: the drawing, the mouse (read and
 // moved), the view, the tolerance, the reference point and, when available,
 // the index that narrows the scans.
+// What grip searches learnt about the selection of each kind: whether any
+// record counted as selected when the kind's store was at a given
+// SelectionVersion(). The session keeps it across mouse moves, so on a crowded
+// view the grip search of a kind with nothing selected reads no record.
+struct SelectionWatch {
+  std::array<bool, kIndexKinds> Known{};
+  std::array<std::uint64_t, kIndexKinds> At{};
+  std::array<bool, kIndexKinds> Any{};
+};
+
 struct PointerContext {
   PointerContext(Drawing& d, MouseState& m, const CanvasMapping& map, double t, const TCadPoint* reference,
                  const SpatialIndex* grid)
@@ -38,8 +49,12 @@ struct PointerContext {
   double tolerance = 10;
   const TCadPoint* referencePoint = nullptr;
   const SpatialIndex* index = nullptr;
+  SelectionWatch* selection = nullptr;  // optional
 
   bool Near(double px, double py) const;
+  // The index when it covers the tolerance square around the mouse pixel,
+  // otherwise null; the pixel goes to x and y.
+  const SpatialIndex* Covering(std::int32_t& x, std::int32_t& y) const;
   // The slots of `kind` a search must try, in store order: the index's
   // candidates when it covers the tolerance square, otherwise null (every
   // slot). The answer is kept for the square it was asked for, so the hover
@@ -57,30 +72,41 @@ struct PointerContext {
 };
 
 // Runs `f(slot)` over the candidates of `store`'s kind (every slot without an
-// index) until it returns true; true when it did. The records a few
-// candidates ahead are fetched early: on a crowded canvas the candidates lie
-// scattered over a large store, and a search that reads each of them (the
-// grips of the selection, found by reading every candidate's flags) would
+// index) until it returns true; true when it did. The index is walked cell by
+// cell in store order, so a search that stops early (the hover test, a snap)
+// reads only what it passed. The candidates come a batch at a time and the
+// records of a batch are fetched before they are tested: on a crowded canvas
+// they lie scattered over a large store, and a search that reads each of them
+// (the grips of a selection, found by reading every candidate's flags) would
 // otherwise wait on memory at each one.
 template <class T, class F>
 bool ForEachCandidate(const PointerContext& c, IndexKind kind, const Store<T>& store, F&& f) {
   const std::uint32_t count = store.Count();
-  if (const std::vector<std::uint32_t>* list = c.Candidates(kind)) {
-    constexpr std::size_t kAhead = 8;
-    const std::size_t n = list->size();
-    const std::uint32_t* order = list->data();
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k + kAhead < n && order[k + kAhead] >= 1 && order[k + kAhead] <= count) {
+  std::int32_t x = 0, y = 0;
+  if (const SpatialIndex* index = c.Covering(x, y)) {
+    constexpr std::size_t kBatch = 16;
+    std::uint32_t batch[kBatch];
+    std::size_t n = 0;
+    const auto run = [&] {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (batch[k] < 1 || batch[k] > count) continue;
         // The start of the record and its flags, which lie a cache line or
         // two further on: the flags decide most candidates.
-        const T& ahead = store[order[k + kAhead]];
+        const T& ahead = store[batch[k]];
         __builtin_prefetch(&ahead);
         __builtin_prefetch(&ahead.Selected);
       }
-      const std::uint32_t s = order[k];
-      if (s >= 1 && s <= count && f(s)) return true;
-    }
-    return false;
+      for (std::size_t k = 0; k < n; ++k)
+        if (batch[k] >= 1 && batch[k] <= count && f(batch[k])) return true;
+      n = 0;
+      return false;
+    };
+    if (index->Walk(kind, x, y, c.tolerance, [&](std::uint32_t s) {
+          batch[n++] = s;
+          return n == kBatch && run();
+        }))
+      return true;
+    return run();
   }
   for (std::uint32_t s = 1; s <= count; ++s)
     if (f(s)) return true;

@@ -338,33 +338,54 @@ bool SpatialIndex::Covers(std::int32_t x, std::int32_t y, double t) const {
          y + t < rows_ * kCell - kMargin;
 }
 
+SpatialIndex::Span SpatialIndex::SpanOf(std::int32_t x, std::int32_t y, double t) const {
+  const auto cellOf = [](double v) { return static_cast<std::int32_t>(std::floor((v + kMargin) / kCell)); };
+  Span s;
+  s.C0 = std::max(0, cellOf(x - t - 1)), s.C1 = std::min(columns_ - 1, cellOf(x + t + 1));
+  s.R0 = std::max(0, cellOf(y - t - 1)), s.R1 = std::min(rows_ - 1, cellOf(y + t + 1));
+  s.Left = std::floor(x - t - 1 + kMargin), s.Right = std::ceil(x + t + 1 + kMargin);
+  s.Top = std::floor(y - t - 1 + kMargin), s.Bottom = std::ceil(y + t + 1 + kMargin);
+  return s;
+}
+
+SpatialIndex::CellTest SpatialIndex::TestOf(const Span& span, std::int32_t c, std::int32_t r) {
+  const double ox = c * static_cast<double>(kCell), oy = r * static_cast<double>(kCell);
+  const auto clampOffset = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1.0, kCell + 1.0)); };
+  return CellTest{clampOffset(span.Left - ox), clampOffset(span.Right - ox), clampOffset(span.Top - oy),
+                  clampOffset(span.Bottom - oy)};
+}
+
+std::size_t SpatialIndex::Reach(IndexKind kind, std::int32_t x, std::int32_t y, double t) const {
+  const Grid& g = grids_[static_cast<int>(kind)];
+  const Span span = SpanOf(x, y, t);
+  std::size_t n = g.Extra.size();
+  for (std::int32_t r = span.R0; r <= span.R1; ++r) {
+    const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_);
+    if (span.C0 <= span.C1)
+      n += g.Start[row + static_cast<std::size_t>(span.C1) + 1] - g.Start[row + static_cast<std::size_t>(span.C0)];
+  }
+  return n;
+}
+
 void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double t,
                          std::vector<std::uint32_t>& out) const {
   out.clear();
   const Grid& g = grids_[static_cast<int>(kind)];
-  const auto cellOf = [](double v) { return static_cast<std::int32_t>(std::floor((v + kMargin) / kCell)); };
-  const std::int32_t c0 = std::max(0, cellOf(x - t - 1)), c1 = std::min(columns_ - 1, cellOf(x + t + 1));
-  const std::int32_t r0 = std::max(0, cellOf(y - t - 1)), r1 = std::min(rows_ - 1, cellOf(y + t + 1));
-  // The square in pixels from the grid's corner, as in the entries' boxes.
-  const double left = std::floor(x - t - 1 + kMargin), right = std::ceil(x + t + 1 + kMargin);
-  const double top = std::floor(y - t - 1 + kMargin), bottom = std::ceil(y + t + 1 + kMargin);
-  // Each cell lists its slots in store order, so merging the runs of a few
-  // cells keeps the whole in store order in linear time (a crowded cell holds
-  // thousands of entities, where a sort would cost the most); the runs of many
-  // cells are sorted at once. An entity filed in several of the cells then sits
-  // next to itself and is kept once.
-  constexpr int kMergedCells = 8;
-  int cellsHit = 0;
-  for (std::int32_t r = r0; r <= r1; ++r) {
-    for (std::int32_t c = c0; c <= c1; ++c) {
+  const Span span = SpanOf(x, y, t);
+  // Each cell lists its slots in store order, so the runs of the cells hit
+  // are merged in pairs (log2 of their number passes, in linear time: a
+  // crowded cell holds thousands of entities, where a sort would cost the
+  // most), through a buffer kept from one query to the next. An entity filed
+  // in several of the cells then sits next to itself and is kept once.
+  std::vector<std::size_t>& runs = runs_;
+  runs.clear();
+  runs.push_back(0);
+  for (std::int32_t r = span.R0; r <= span.R1; ++r) {
+    for (std::int32_t c = span.C0; c <= span.C1; ++c) {
       const std::size_t i =
           static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
       if (g.Start[i] == g.Start[i + 1]) continue;
-      // The square in offsets from this cell's corner, clamped like the boxes.
-      const double ox = c * static_cast<double>(kCell), oy = r * static_cast<double>(kCell);
-      const auto clampOffset = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1.0, kCell + 1.0)); };
-      const std::int32_t qx0 = clampOffset(left - ox), qx1 = clampOffset(right - ox);
-      const std::int32_t qy0 = clampOffset(top - oy), qy1 = clampOffset(bottom - oy);
+      const CellTest test = TestOf(span, c, r);
       // Every entry is written and the kept ones advance the end: a crowded
       // cell keeps a few of thousands, where a branch per entry would guess wrong.
       const std::size_t before = out.size();
@@ -373,18 +394,33 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
       for (std::uint32_t k = g.Start[i]; k < g.Start[i + 1]; ++k) {
         const Entry& e = g.Slots[k];
         *to = e.Slot;
-        to += static_cast<int>(e.X0 <= qx1) & static_cast<int>(e.X1 >= qx0) & static_cast<int>(e.Y0 <= qy1) &
-              static_cast<int>(e.Y1 >= qy0);
+        to += static_cast<int>(test.Keeps(e));
       }
       out.resize(static_cast<std::size_t>(to - out.data()));
-      if (out.size() == before) continue;
-      ++cellsHit;
-      if (cellsHit > 1 && cellsHit <= kMergedCells)
-        std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+      if (out.size() > before) runs.push_back(out.size());
     }
   }
-  if (cellsHit > kMergedCells) std::sort(out.begin(), out.end());
-  if (cellsHit > 1) out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (runs.size() > 2) {
+    std::vector<std::uint32_t>& other = merged_;
+    other.resize(out.size());
+    while (runs.size() > 2) {
+      std::size_t kept = 1;
+      for (std::size_t k = 1; k < runs.size(); k += 2) {
+        const auto from = [&](std::size_t at) { return out.begin() + static_cast<std::ptrdiff_t>(at); };
+        const auto into = other.begin() + static_cast<std::ptrdiff_t>(runs[k - 1]);
+        if (k + 1 < runs.size()) {
+          std::merge(from(runs[k - 1]), from(runs[k]), from(runs[k]), from(runs[k + 1]), into);
+          runs[kept++] = runs[k + 1];
+        } else {
+          std::copy(from(runs[k - 1]), from(runs[k]), into);
+          runs[kept++] = runs[k];
+        }
+      }
+      runs.resize(kept);
+      out.swap(other);
+    }
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
   out.insert(out.end(), g.Extra.begin(), g.Extra.end());
 }
 

@@ -21,6 +21,7 @@
 // that leaves it (the mouse dragged outside the canvas, a tolerance beyond
 // the margin) is not answered: the caller scans the stores instead.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,8 +51,19 @@ class SpatialIndex {
 
   // True when the square of half-side `t` around the pixel (x, y) lies in the grid.
   bool Covers(std::int32_t x, std::int32_t y, double t) const;
-  // The slots of `kind` that may be caught inside that square, ascending and distinct.
+  // The slots of `kind` that may be caught inside that square, ascending and
+  // distinct. Not for concurrent use: queries share a merge buffer.
   void Query(IndexKind kind, std::int32_t x, std::int32_t y, double t, std::vector<std::uint32_t>& out) const;
+
+  // Calls f(slot) on the slots Query would list, in the same order, until f
+  // returns true; true when it did. A search that stops at its first hit pays
+  // for the few entries of each cell it passed, not for the whole answer,
+  // which on a crowded view is tens of thousands of slots.
+  template <class F>
+  bool Walk(IndexKind kind, std::int32_t x, std::int32_t y, double t, F&& f) const;
+  // How many entries the cells that square touches hold: what Query and Walk
+  // read at most.
+  std::size_t Reach(IndexKind kind, std::int32_t x, std::int32_t y, double t) const;
 
   // Number of slot entries held (for the benchmark's report).
   std::size_t Entries() const;
@@ -64,6 +76,23 @@ class SpatialIndex {
   };
 
  private:
+  // The cells a square touches and the square in pixels from the grid's
+  // corner, as in the entries' boxes.
+  struct Span {
+    std::int32_t C0, C1, R0, R1;
+    double Left, Right, Top, Bottom;
+  };
+  Span SpanOf(std::int32_t x, std::int32_t y, double t) const;
+  // The entries of cell (c, r) that may be caught inside the span's square:
+  // their boxes meet it, in offsets from the cell's corner clamped like the boxes'.
+  struct CellTest {
+    std::int32_t X0, X1, Y0, Y1;
+    bool Keeps(const Entry& e) const {
+      return (static_cast<int>(e.X0 <= X1) & static_cast<int>(e.X1 >= X0) & static_cast<int>(e.Y0 <= Y1) &
+              static_cast<int>(e.Y1 >= Y0)) != 0;
+    }
+  };
+  static CellTest TestOf(const Span& span, std::int32_t c, std::int32_t r);
   struct Grid {
     std::vector<std::uint32_t> Start;  // per cell, into Slots; one more than cells
     std::vector<Entry> Slots;
@@ -74,6 +103,10 @@ class SpatialIndex {
   template <class Emit>
   void EmitAll(const Drawing& drawing, IndexKind kind, Emit&& emit) const;
 
+  // Kept from one query to the next, so that a crowded view's answer of tens
+  // of thousands of slots is merged without taking fresh memory each time.
+  mutable std::vector<std::size_t> runs_;
+  mutable std::vector<std::uint32_t> merged_;
   bool built_ = false;
   std::uint64_t stamp_ = 0;
   CanvasMapping mapping_;
@@ -81,5 +114,63 @@ class SpatialIndex {
   std::int32_t columns_ = 0, rows_ = 0;
   Grid grids_[kIndexKinds];
 };
+
+template <class F>
+bool SpatialIndex::Walk(IndexKind kind, std::int32_t x, std::int32_t y, double t, F&& f) const {
+  const Grid& g = grids_[static_cast<int>(kind)];
+  const Span span = SpanOf(x, y, t);
+  // One cursor per cell, each over its slots in store order; the smallest
+  // slot among them comes next, and every cursor at it moves on, so a slot
+  // filed in several cells comes once. Beyond a few cells (a large
+  // tolerance) the merged answer is cheaper.
+  struct Cursor {
+    const Entry* At;
+    const Entry* End;
+    CellTest Test;
+    void Settle() {
+      while (At != End && !Test.Keeps(*At)) ++At;
+    }
+  };
+  constexpr int kMaxCursors = 16;
+  Cursor cursors[kMaxCursors];
+  int n = 0;
+  for (std::int32_t r = span.R0; r <= span.R1; ++r) {
+    for (std::int32_t c = span.C0; c <= span.C1; ++c) {
+      const std::size_t i =
+          static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+      if (g.Start[i] == g.Start[i + 1]) continue;
+      if (n == kMaxCursors) {
+        std::vector<std::uint32_t> all;
+        Query(kind, x, y, t, all);
+        for (std::uint32_t s : all)
+          if (f(s)) return true;
+        return false;
+      }
+      cursors[n] = Cursor{g.Slots.data() + g.Start[i], g.Slots.data() + g.Start[i + 1], TestOf(span, c, r)};
+      cursors[n].Settle();
+      ++n;
+    }
+  }
+  for (;;) {
+    std::uint32_t next = UINT32_MAX;
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+      if (cursors[k].At == cursors[k].End) continue;
+      any = true;
+      next = std::min(next, cursors[k].At->Slot);
+    }
+    if (!any) break;
+    for (int k = 0; k < n; ++k) {
+      if (cursors[k].At != cursors[k].End && cursors[k].At->Slot == next) {
+        ++cursors[k].At;
+        cursors[k].Settle();
+      }
+    }
+    if (f(next)) return true;
+  }
+  for (std::uint32_t s : g.Extra)
+    if (f(s)) return true;
+  return false;
+}
 
 }  // namespace tavorin
