@@ -887,5 +887,85 @@ INSTANTIATE_TEST_SUITE_P(Offsets, MoveOffsets,
                                            OffsetCase{"Tiny", 1e-9, -3e-12}, OffsetCase{"Large", 3.3e7, -1.25e11}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A delete keeps every flag of the entities it takes, each flag as one value
+// while it is the same for all of them (the usual delete). Flags that differ
+// among them before the edit (some not printable, some with Z) or after it
+// (an edit leaving some selected, some in another generation) must come back
+// each as it was. Every kind, all selected or with gaps: words with holes,
+// or so few that the slots are a list.
+struct FlagCase {
+  const char* Name;
+  std::uint32_t SelectEvery;  // 1: every entity taken
+  bool MixedBefore;
+  bool MixedAfter;
+};
+
+class DeleteFlags : public HistoryTest, public ::testing::WithParamInterface<FlagCase> {};
+
+std::vector<std::int64_t> FlagValues(Drawing& d) {
+  std::vector<std::int64_t> v;
+  d.ForEachEntityKind([&](auto& store) {
+    store.ForEachDisplay([&](const auto& e) {
+      v.insert(v.end(), {e.DeleteGeneration, e.Deleted, e.Visible, e.Selected, e.Printable});
+      if constexpr (requires { e.UseZ; }) v.push_back(e.UseZ);
+    });
+  });
+  return v;
+}
+
+TEST_P(DeleteFlags, UndoAndRedoGiveBackEveryFlag) {
+  constexpr std::uint32_t n = 200;  // of each kind
+  const FlagCase& c = GetParam();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const bool select = i % c.SelectEvery == 0;
+    const std::uint32_t j = i / c.SelectEvery;  // the j-th taken, or just past it
+    const bool unprintable = c.MixedBefore && j % 2 == 1, withZ = c.MixedBefore && j % 3 == 2;
+    const auto mark = [&](auto& e) {
+      if (unprintable) e.Printable = 0;
+      if constexpr (requires { e.UseZ; })
+        if (withZ) e.UseZ = 1;
+    };
+    const double x = 3.0 * i;
+    mark(AddPoint(x, 1, select));
+    mark(AddLine(x, 2, x + 1, 3, select));
+    mark(AddPolygon({{x, 5}, {x + 1, 5}, {x + 1, 6}}, true, select));
+    mark(AddCircle(x, 8, 0.5, select));
+    mark(AddText(x, 10, select));
+  }
+  session.history.Clear();
+  const std::vector<std::int64_t> before = FlagValues(D());
+  {
+    EditStep step(session, "delete");
+    const std::int32_t generation = D().LastDeleteGeneration + 1;
+    std::uint32_t taken = 0;
+    const std::uint32_t deleted = step.Change(Aspect::Flags, Among::Selected, EditStep::kAllKinds, [&](auto& e) {
+      ++taken;
+      e.Deleted = 1;
+      e.DeleteGeneration = c.MixedAfter && taken % 5 == 2 ? generation + 1 : generation;
+      if (!c.MixedAfter || taken % 3 != 0) e.Selected = 0;
+    });
+    EXPECT_EQ(deleted, 5 * ((n + c.SelectEvery - 1) / c.SelectEvery));
+    D().LastDeleteGeneration = generation + 1;
+    D().DrawingModified = true;
+  }
+  const std::vector<std::int64_t> after = FlagValues(D());
+  ASSERT_NE(after, before);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(session.history.Undo(D()));
+    EXPECT_EQ(FlagValues(D()), before);
+    ASSERT_TRUE(session.history.Redo(D()));
+    EXPECT_EQ(FlagValues(D()), after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DeleteFlags,
+    ::testing::Values(FlagCase{"AllAlike", 1, false, false}, FlagCase{"AllAlikeWithGaps", 3, false, false},
+                      FlagCase{"AllAlikeFew", 97, false, false}, FlagCase{"DifferBefore", 1, true, false},
+                      FlagCase{"DifferBeforeWithGaps", 3, true, false}, FlagCase{"DifferAfter", 1, false, true},
+                      FlagCase{"DifferAfterWithGaps", 3, false, true}, FlagCase{"DifferBothFew", 97, true, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace tavorin::test

@@ -465,8 +465,9 @@ std::size_t Locate(Store<T>& store, const std::uint32_t* slots, std::size_t m, s
 
 // The cache lines of a record that some of its fields take, as offsets from
 // the record's start: each run of fields less than a line apart from its
-// first byte a line at a time, and its last byte when the run is longer than
-// a small field (a run of a few bytes seldom straddles two lines).
+// first byte a line at a time, and its last byte. Even a run of a few bytes
+// may straddle two lines, and then for every record alike: a text's flags
+// begin at the last byte of a line when its records lie on line boundaries.
 class FieldLines {
  public:
   template <class T, auto... Members>
@@ -499,7 +500,7 @@ class FieldLines {
  private:
   void Add(std::pair<std::uint32_t, std::uint32_t> run) {
     for (std::uint32_t o = run.first; o < run.second && count_ < kMost; o += 64) offsets_[count_++] = o;
-    if (run.second - run.first > 16 && count_ < kMost) offsets_[count_++] = run.second - 1;
+    if (run.second - run.first > 1 && count_ < kMost) offsets_[count_++] = run.second - 1;
   }
   static constexpr std::size_t kMost = 12;
   std::uint32_t offsets_[kMost] = {};
