@@ -252,20 +252,27 @@ void BM_HitTestGrid(benchmark::State& state) {
   Report(state, n);
 }
 
+// Mouse moves in select at the centre of the canvas (a pixel to and fro),
+// each after `before()`.
+template <class Before>
+void MovesAtCentre(benchmark::State& state, Session& s, Before&& before) {
+  s.StartCommand("select");
+  std::int32_t wobble = 0;
+  for (auto _ : state) {
+    before();
+    s.PaintboxMouseMove(kWidth / 2 + (wobble ^= 1), kHeight / 2);
+    benchmark::DoNotOptimize(s.mouse.MouseWorldX);
+  }
+  state.counters["points"] = static_cast<double>(s.drawing.PointCount());
+}
+
 // One mouse move in select with nothing selected: the hover test finds the
 // point under the cursor among the many the grid holds there, and the grip
 // search knows from the moves before that no point is selected.
 void BM_MouseMove(benchmark::State& state) {
-  const std::size_t n = N(state);
-  Session& s = SceneOf(n).session;
-  s.StartCommand("select");
-  std::int32_t wobble = 0;
-  for (auto _ : state) {
-    s.PaintboxMouseMove(kWidth / 2 + (wobble ^= 1), kHeight / 2);
-    benchmark::DoNotOptimize(s.mouse.MouseWorldX);
-  }
+  Session& s = SceneOf(N(state)).session;
+  MovesAtCentre(state, s, [] {});
   state.counters["ns/point"] = 0;
-  state.counters["points"] = static_cast<double>(n);
   // How many points the grid holds within the tolerance of the cursor: ten
   // times as many at 10M.
   const PointerContext pc = s.Pointer();
@@ -278,16 +285,8 @@ void BM_MouseMove(benchmark::State& state) {
 // search learns again, by one walk over the points' flags, that none is
 // selected.
 void BM_MouseMoveAfterChange(benchmark::State& state) {
-  const std::size_t n = N(state);
-  Session& s = SceneOf(n).session;
-  s.StartCommand("select");
-  std::int32_t wobble = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(s.drawing.CadPoints.Display(1).Selected);
-    s.PaintboxMouseMove(kWidth / 2 + (wobble ^= 1), kHeight / 2);
-    benchmark::DoNotOptimize(s.mouse.MouseWorldX);
-  }
-  state.counters["points"] = static_cast<double>(n);
+  Session& s = SceneOf(N(state)).session;
+  MovesAtCentre(state, s, [&s] { benchmark::DoNotOptimize(s.drawing.CadPoints.Display(1).Selected); });
 }
 
 BENCHMARK(BM_Import)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -507,6 +507,19 @@ class FieldLines {
   std::size_t count_ = 0;
 };
 
+// The records of slots[0..m) into `records`, as Locate finds them, while the
+// records a word further on are asked for ahead, every line the fields take:
+// the walk touches a line or two of each record, too sparse a stream for the
+// processor to fetch ahead by itself.
+template <class T>
+void LocateFetchingAhead(Store<T>& store, const std::uint32_t* slots, std::size_t m, const FieldLines& lines,
+                         T** records) {
+  Locate(store, slots, m, 0, records);
+  T* ahead[64];
+  const std::size_t k = Locate(store, slots, m, 64, ahead);
+  for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
+}
+
 // Before-images of some fields of a set of records: one column per field.
 template <class T, class F>
 struct FieldImages;
@@ -550,14 +563,7 @@ struct FieldImages<T, Fields<Members...>> {
       if (count > 0) lines = FieldLines::Of<T, Members...>(store.Display(1));
     Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
-      Locate(store, slots, m, 0, records);
-      // The records a word further on are asked for while this batch is
-      // exchanged, every line the fields take: the walk touches a line or
-      // two of each record, too sparse a stream for the processor to fetch
-      // ahead by itself.
-      T* ahead[64];
-      const std::size_t k = Locate(store, slots, m, 64, ahead);
-      for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
+      LocateFetchingAhead(store, slots, m, lines, records);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (std::get<I>(Columns).Exchange(
              n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count),
@@ -838,10 +844,7 @@ struct MovedFields<T, Fields<Members...>> : FieldImages<T, Fields<Members...>> {
     const FieldLines lines = FieldLines::Of<T, Members...>(store.Display(1));
     this->Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
-      Locate(store, slots, m, 0, records);
-      T* ahead[64];
-      const std::size_t k = Locate(store, slots, m, 64, ahead);
-      for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
+      LocateFetchingAhead(store, slots, m, lines, records);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         (Field<I, Members>(records, m, n, backward, std::get<I>(next), count), ...);
       }
