@@ -276,8 +276,10 @@ void BM_MouseMove(benchmark::State& state) {
   // How many points the grid holds within the tolerance of the cursor: ten
   // times as many at 10M.
   const PointerContext pc = s.Pointer();
-  const std::vector<std::uint32_t>* candidates = pc.Candidates(IndexKind::Point);
-  state.counters["candidates"] = candidates ? static_cast<double>(candidates->size()) : 0;
+  std::int32_t x = 0, y = 0;
+  std::vector<std::uint32_t> candidates;
+  if (const SpatialIndex* index = pc.Covering(x, y)) index->Query(IndexKind::Point, x, y, pc.tolerance, candidates);
+  state.counters["candidates"] = static_cast<double>(candidates.size());
 }
 
 // The first mouse move after the drawing changed (here a touch of one record

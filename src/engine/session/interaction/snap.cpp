@@ -18,20 +18,6 @@ const SpatialIndex* PointerContext::Covering(std::int32_t& x, std::int32_t& y) c
   return index != nullptr && index->Covers(x, y, tolerance) ? index : nullptr;
 }
 
-const std::vector<std::uint32_t>* PointerContext::Candidates(IndexKind kind) const {
-  const std::int32_t x = mouse.MouseCanvasX, y = mouse.MouseCanvasY;
-  if (!index || !index->Covers(x, y, tolerance)) return nullptr;
-  Answer& a = answers_[static_cast<int>(kind)];
-  if (!a.Valid || a.X != x || a.Y != y || a.Tolerance != tolerance) {
-    index->Query(kind, x, y, tolerance, a.Slots);
-    a.Valid = true;
-    a.X = x;
-    a.Y = y;
-    a.Tolerance = tolerance;
-  }
-  return &a.Slots;
-}
-
 // ---------------------------------------------------------------- geometry
 
 bool NearSegment(const PointerContext& c, double x1, double y1, double x2, double y2) {

@@ -55,20 +55,6 @@ struct PointerContext {
   // The index when it covers the tolerance square around the mouse pixel,
   // otherwise null; the pixel goes to x and y.
   const SpatialIndex* Covering(std::int32_t& x, std::int32_t& y) const;
-  // The slots of `kind` a search must try, in store order: the index's
-  // candidates when it covers the tolerance square, otherwise null (every
-  // slot). The answer is kept for the square it was asked for, so the hover
-  // test and the grip search of one mouse move query the grid once.
-  const std::vector<std::uint32_t>* Candidates(IndexKind kind) const;
-
- private:
-  struct Answer {
-    bool Valid = false;
-    std::int32_t X = 0, Y = 0;
-    double Tolerance = 0;
-    std::vector<std::uint32_t> Slots;
-  };
-  mutable Answer answers_[kIndexKinds];
 };
 
 // Runs `f(slot)` over the candidates of `store`'s kind (every slot without an
