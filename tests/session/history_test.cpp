@@ -27,6 +27,20 @@ class HistoryTest : public MouseTest {
     session.settings.MoveAfterPaste = false;
   }
 
+  // Undo and Redo of the last step through the history alone, twice over:
+  // `values` of the drawing must be `before` after each Undo and `after`
+  // after each Redo (Redo leaves what the next Undo needs).
+  template <class Values, class V>
+  void UndoAndRedoTwice(Values&& values, const V& before, const V& after) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(session.history.Undo(D()));
+      EXPECT_EQ(values(D()), before);
+      ASSERT_TRUE(session.history.Redo(D()));
+      EXPECT_EQ(values(D()), after);
+    }
+  }
+
   // A drawing with every entity kind, two layers and a bookmark, saved and
   // opened as it is (no step yet).
   void MakeDrawing() {
@@ -873,13 +887,7 @@ TEST_P(MoveOffsets, UndoAndRedoGiveBackCoordinatesTheOffsetCannot) {
   const std::vector<std::uint64_t> after = CoordinateBits(D());
   ASSERT_NE(after, before);
   // The history alone, twice: Redo leaves what the next Undo needs.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(session.history.Undo(D()));
-    EXPECT_EQ(CoordinateBits(D()), before);
-    ASSERT_TRUE(session.history.Redo(D()));
-    EXPECT_EQ(CoordinateBits(D()), after);
-  }
+  UndoAndRedoTwice(CoordinateBits, before, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, MoveOffsets,
@@ -950,13 +958,7 @@ TEST_P(DeleteFlags, UndoAndRedoGiveBackEveryFlag) {
   }
   const std::vector<std::int64_t> after = FlagValues(D());
   ASSERT_NE(after, before);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(session.history.Undo(D()));
-    EXPECT_EQ(FlagValues(D()), before);
-    ASSERT_TRUE(session.history.Redo(D()));
-    EXPECT_EQ(FlagValues(D()), after);
-  }
+  UndoAndRedoTwice(FlagValues, before, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
