@@ -283,5 +283,41 @@ TEST(ViewIndexTest, QueryFindsBoxesThatReachTheWindowAndSkipsTheRest) {
   EXPECT_FALSE(index.Matches(d));
 }
 
+// The paint lists kept between redraws: refilled, never added to, so every
+// redraw paints what the plain one paints; and given back once a redraw fills
+// a quarter of them or less, so a drawing mostly deleted does not keep the
+// room of its largest redraw.
+TEST(ViewIndexTest, KeptPaintListsAreRefilledAndGivenBackWhenTheDrawingShrinks) {
+  Twin t;
+  for (Drawing* d : {&t.plain, &t.indexed})
+    for (int i = 0; i < 20000; ++i) {
+      TCadPoint p = d->NewPoint();
+      p.X = i % 2000, p.Y = (i * 7) % 1000;
+      d->AddPoint(std::move(p));
+    }
+  const auto held = [&] {
+    std::size_t n = 0;
+    for (const auto& list : t.memory.Lists.Points) n += list.capacity();
+    return n;
+  };
+  t.Step("extents", true, [&](Drawing& d) { Zoom(d, 0, 0, 2000, 1000, t.width, t.height); });
+  const std::size_t full = held();
+  ASSERT_GE(full, 20000u);
+  t.Step("same view", false);
+  EXPECT_EQ(held(), full) << "a redraw of the same drawing reuses the lists";
+  t.Step("most points deleted", false, [](Drawing& d) {
+    for (std::uint32_t s = 100; s <= d.PointCount(); ++s) d.CadPoints.Display(s).Deleted = 1;
+    d.CadPoints.MarkChanged();
+  });
+  EXPECT_LT(held(), full / 4);
+  t.Step("points back", false, [](Drawing& d) {
+    for (std::uint32_t s = 100; s <= d.PointCount(); ++s) d.CadPoints.Display(s).Deleted = 0;
+    d.CadPoints.MarkChanged();
+  });
+  EXPECT_GE(held(), 20000u);
+  t.memory.Invalidate();
+  EXPECT_EQ(held(), 0u);
+}
+
 }  // namespace
 }  // namespace tavorin

@@ -357,29 +357,6 @@ bool Prepare(TCadPoint& p, Canvas&, const DrawContext& c) {
                   std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
 }
 
-// What painting a point, a line or a circle reads, copied out of the record
-// while the stores are walked in memory order, so the paint pass in layer order
-// reads small consecutive items instead of records spread over the stores.
-struct PointItem {
-  std::int32_t X, Y, A, Width;
-  Color PenColor;
-  std::int32_t Symbol;
-  std::uint32_t Slot;
-  std::uint8_t Style, Selected;
-};
-struct LineItem {
-  std::int32_t X1, Y1, X2, Y2, Width;
-  Color PenColor;
-  std::uint32_t Slot;
-  std::uint8_t Style, Selected;
-};
-struct CircleItem {
-  std::int32_t X, Y, R, Width;
-  Color PenColor, FillColor;
-  std::uint32_t Slot;
-  std::uint8_t Style, Filling, Selected;
-};
-
 PointItem ItemOf(const TCadPoint& p, std::uint32_t slot, const DrawContext& c) {
   const double scale = c.Mapping.Scale;
   return PointItem{
@@ -597,24 +574,13 @@ class LayerRanks {
   std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
 
-// What a paint pass needs of each kind: copied items for points, lines and
-// circles, slots for polygons and texts (whose vertices and strings stay where they are).
-template <class T>
-struct PaintEntry {
-  using Type = std::uint32_t;
-};
-template <>
-struct PaintEntry<TCadPoint> {
-  using Type = PointItem;
-};
-template <>
-struct PaintEntry<TCadLine> {
-  using Type = LineItem;
-};
-template <>
-struct PaintEntry<TCadCircle> {
-  using Type = CircleItem;
-};
+// The paint lists of each kind: copied items for points, lines and circles,
+// slots for polygons and texts.
+auto& ListsOf(PaintLists& l, const Store<TCadPoint>&) { return l.Points; }
+auto& ListsOf(PaintLists& l, const Store<TCadLine>&) { return l.Lines; }
+auto& ListsOf(PaintLists& l, const Store<TCadCircle>&) { return l.Circles; }
+auto& ListsOf(PaintLists& l, const Store<TCadPolygon>&) { return l.Polygons; }
+auto& ListsOf(PaintLists& l, const Store<TCadText>&) { return l.Texts; }
 
 // Asks for every cache line of a record ahead of its use.
 template <class T>
@@ -627,17 +593,17 @@ void PrefetchRecord(const T& record) {
 // kept inside each group. One sequential pass over the store prepares every
 // entity of a shown layer (caches, text boxes), whatever the number of layers;
 // only what may show is painted afterwards.
-template <class T>
-std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& store, const LayerRanks& ranks,
-                                                                      std::size_t rankCount, Canvas& canvas,
-                                                                      const DrawContext& c,
-                                                                      const SlotBits* candidates) {
-  std::vector<std::vector<typename PaintEntry<T>::Type>> groups(rankCount);
+template <class T, class Item>
+void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCount, Canvas& canvas,
+                    const DrawContext& c, const SlotBits* candidates, std::vector<std::vector<Item>>& groups) {
+  // The lists keep their memory from the last redraw.
+  groups.resize(rankCount);
+  for (auto& g : groups) g.clear();
   const auto visit = [&](std::uint32_t s) {
     T& e = store.Display(s);
     const std::int32_t r = ranks.Of(e.LayerId);
     if (r < 0 || !Prepare(e, canvas, c)) return;
-    if constexpr (std::is_same_v<typename PaintEntry<T>::Type, std::uint32_t>)
+    if constexpr (std::is_same_v<Item, std::uint32_t>)
       groups[static_cast<std::size_t>(r)].push_back(s);
     else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
   };
@@ -649,7 +615,7 @@ std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& 
   if (candidates == nullptr) {
     if (oneList) groups[0].reserve(n);
     for (std::uint32_t s = 1; s <= n; ++s) visit(s);
-    return groups;
+    return;
   }
   // Only the entities the view index found near the canvas, in slot order.
   // They lie scattered over the store, so the records a few steps ahead are
@@ -667,7 +633,6 @@ std::vector<std::vector<typename PaintEntry<T>::Type>> PrepareByLayer(Store<T>& 
     if (k + kAhead < slots.size()) PrefetchRecord(store.Display(slots[k + kAhead]));
     visit(slots[k]);
   }
-  return groups;
 }
 
 // Polygons and texts are painted from their records, visited in layer order
@@ -711,14 +676,23 @@ constexpr std::size_t kBandedItems = 20000;
 using KindCandidates = std::array<const SlotBits*, ViewIndex::kKinds>;
 
 void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std::vector<std::int32_t>& ids,
-                     const KindCandidates& candidates) {
+                     const KindCandidates& candidates, PaintLists& lists) {
   if (ids.empty()) return;
   const LayerRanks ranks(ids);
-  const auto polygons = PrepareByLayer(d.CadPolygons, ranks, ids.size(), canvas, c, candidates[ViewIndex::kPolygons]);
-  const auto circles = PrepareByLayer(d.CadCircles, ranks, ids.size(), canvas, c, candidates[ViewIndex::kCircles]);
-  const auto points = PrepareByLayer(d.CadPoints, ranks, ids.size(), canvas, c, candidates[ViewIndex::kPoints]);
-  const auto lines = PrepareByLayer(d.CadLines, ranks, ids.size(), canvas, c, candidates[ViewIndex::kLines]);
-  const auto texts = PrepareByLayer(d.CadTexts, ranks, ids.size(), canvas, c, candidates[ViewIndex::kTexts]);
+  const auto& polygons = lists.Polygons;
+  const auto& circles = lists.Circles;
+  const auto& points = lists.Points;
+  const auto& lines = lists.Lines;
+  const auto& texts = lists.Texts;
+  const auto prepare = [&](auto& store, int kind) {
+    PrepareByLayer(store, ranks, ids.size(), canvas, c, candidates[static_cast<std::size_t>(kind)],
+                   ListsOf(lists, store));
+  };
+  prepare(d.CadPolygons, ViewIndex::kPolygons);
+  prepare(d.CadCircles, ViewIndex::kCircles);
+  prepare(d.CadPoints, ViewIndex::kPoints);
+  prepare(d.CadLines, ViewIndex::kLines);
+  prepare(d.CadTexts, ViewIndex::kTexts);
   const auto paint = [&](Canvas& target, const DrawContext& context) {
     for (std::size_t r = 0; r < ids.size(); ++r) {
       PaintGroup(d.CadPolygons, polygons[r], target, context);
@@ -1057,7 +1031,10 @@ void RedrawFrame(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
 void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary) {
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
   RedrawFrame(drawing, canvas, options, temporary, c,
-              [&] { DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}); });
+              [&] {
+                PaintLists lists;
+                DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}, lists);
+              });
   // The caches now belong to this canvas and view, which a RedrawMemory kept
   // elsewhere does not know of: its next redraw goes through every entity.
   drawing.ForEachEntityKind([](auto& store) { store.MarkChanged(); });
@@ -1108,7 +1085,9 @@ void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& option
       if (memory.Index.Query(k, window, view.Scale, bits)) candidates[static_cast<std::size_t>(k)] = &bits;
     }
   }
-  RedrawFrame(drawing, canvas, options, temporary, c, [&] { DrawShownLayers(drawing, canvas, c, ids, candidates); });
+  RedrawFrame(drawing, canvas, options, temporary, c,
+              [&] { DrawShownLayers(drawing, canvas, c, ids, candidates, memory.Lists); });
+  memory.Lists.TrimToUse();
 
   s.Valid = true;
   s.Owner = &drawing;

@@ -23,6 +23,7 @@
 
 #include "engine/model/canvas_mapping.h"
 #include "engine/model/records.h"
+#include "engine/view/paint_items.h"
 
 namespace tavorin {
 
@@ -126,9 +127,11 @@ struct RedrawMemory {
   ViewIndex Index;
   RedrawState State;
   std::array<SlotBits, ViewIndex::kKinds> Candidates;
+  PaintLists Lists;
   void Invalidate() {
     Index.Invalidate();
     State = RedrawState{};
+    Lists = PaintLists{};
   }
 };
 
