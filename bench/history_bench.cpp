@@ -10,6 +10,11 @@
 //   UndoToEdit/<edit>/<drawing>  the change of the stores, its undo and its
 //                  redo in turn in each iteration, with the medians of the
 //                  ratios undo/edit and redo/edit: the steady figure;
+//   RecordingCost/<edit>/<drawing>  the whole edit with recording off and
+//                  on in turn within each iteration (the order changing from
+//                  one iteration to the next), with the median of the ratios
+//                  on/off, of processor time and of wall time: the steady
+//                  figure of what recording adds to the edit;
 //   Redraw/<drawing>  the ordinary redraw of the whole drawing, what the
 //                  redraw after undoing a delete compares with;
 // with the history's bytes per entity of the step as a counter.
@@ -23,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -288,6 +294,11 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // The change of the stores, its undo and its redo in turn within each
 // iteration, timed in processor time: the three runs share the machine's state of the moment, so the
 // medians of the ratios undo/edit and redo/edit (undo_to_edit,
@@ -320,16 +331,51 @@ void BM_UndoToEdit(benchmark::State& state) {
     state.SetIterationTime(u);
     Reset(s, kind);
   }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
   SetLabels(state, drawing, kind);
-  state.counters["edit_ms"] = 1e3 * median(edit);
-  state.counters["undo_ms"] = 1e3 * median(undo);
-  state.counters["redo_ms"] = 1e3 * median(redo);
-  state.counters["undo_to_edit"] = median(undoRatios);
-  state.counters["redo_to_edit"] = median(redoRatios);
+  state.counters["edit_ms"] = 1e3 * Median(edit);
+  state.counters["undo_ms"] = 1e3 * Median(undo);
+  state.counters["redo_ms"] = 1e3 * Median(redo);
+  state.counters["undo_to_edit"] = Median(undoRatios);
+  state.counters["redo_to_edit"] = Median(redoRatios);
+}
+
+// The whole edit without and with its step recorded, in turn within each
+// iteration: both runs of a pair share the machine's state of the moment,
+// and the one that runs first changes from pair to pair, so neither gains
+// from the other's warm caches. The manual time is the recorded edit's.
+void BM_RecordingCost(benchmark::State& state) {
+  const auto kind = static_cast<EditKind>(state.range(0));
+  const int drawing = static_cast<int>(state.range(1));
+  Scene& s = SceneFor(drawing);
+  Reset(s, kind);
+  std::vector<double> off, on, cpuRatios, wallRatios;
+  int round = 0;
+  bool recordedFirst = false;
+  for (auto _ : state) {
+    double cpu[2] = {}, wall[2] = {};
+    recordedFirst = !recordedFirst;
+    for (int k = 0; k < 2; ++k) {
+      const bool recording = (k == 0) == recordedFirst;
+      s.session.history.SetEnabled(recording);
+      const double c0 = ThreadSeconds();
+      const auto w0 = std::chrono::steady_clock::now();
+      RunEdit(s, kind, ++round);
+      wall[recording] = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+      cpu[recording] = ThreadSeconds() - c0;
+      Reset(s, kind);
+    }
+    off.push_back(cpu[0]);
+    on.push_back(cpu[1]);
+    cpuRatios.push_back(cpu[1] / cpu[0]);
+    wallRatios.push_back(wall[1] / wall[0]);
+    state.SetIterationTime(wall[1]);
+  }
+  s.session.history.SetEnabled(true);
+  SetLabels(state, drawing, kind);
+  state.counters["off_ms"] = 1e3 * Median(off);
+  state.counters["on_ms"] = 1e3 * Median(on);
+  state.counters["on_to_off"] = Median(cpuRatios);
+  state.counters["on_to_off_wall"] = Median(wallRatios);
 }
 
 // The ordinary redraw of the whole drawing (every entity shown, the view
@@ -381,6 +427,13 @@ BENCHMARK(BM_UndoToEdit)
     ->ArgNames({"edit", "drawing"})
     ->ArgsProduct({{Move, Delete, Thickness}, {0, 1}})
     ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingCost)
+    ->ArgNames({"edit", "drawing"})
+    ->ArgsProduct({{Move, Delete, Thickness}, {0, 1}})
+    ->Args({Script, 2})
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw)->ArgName("drawing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -520,6 +520,9 @@ void LocateFetchingAhead(Store<T>& store, const std::uint32_t* slots, std::size_
   for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
 }
 
+// How many records ahead a walk over a whole store asks for the next records' lines.
+constexpr std::size_t kCaptureAhead = 24;
+
 // Before-images of some fields of a set of records: one column per field.
 template <class T, class F>
 struct FieldImages;
@@ -538,7 +541,16 @@ struct FieldImages<T, Fields<Members...>> {
     ImageVector<std::uint64_t> marks = SlotSet::Marks(records);
     std::size_t n = 0;
     std::uint32_t i = 0;
+    // The walk reads the flags the choice tests and the kept fields, a line
+    // or two of each record: the records some way ahead are asked for, as
+    // the processor does not fetch so sparse a stream by itself. (Past the
+    // end of a segment the address asked for holds nothing of the store; a
+    // prefetch never faults.)
+    FieldLines lines;
+    if (records > 0)
+      lines = FieldLines::Of<T, &T::Deleted, &T::Visible, &T::Selected, Members...>(std::as_const(store)[1]);
     store.ForEach([&](auto& e) {
+      lines.Fetch(reinterpret_cast<const char*>(&e) + kCaptureAhead * sizeof(T));
       const bool keep = match(e);
       marks[i >> 6] |= std::uint64_t{keep} << (i & 63);
       const std::size_t room = records - i;
