@@ -174,6 +174,20 @@ TEST(BandedRedrawTest, PaintingInBandsGivesThePictureOfOneThread) {
     for (int y = 0; y < a.height(); ++y)
       for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
     EXPECT_EQ(differ, 0) << "view " << v.x1 << "," << v.y1 << " - " << v.x2 << "," << v.y2;
+    // The bands' threads only read the stores: they leave the counters that
+    // display access advances alone (threads advancing one counter at once
+    // would race), so a banded redraw advances them as one thread does.
+    const auto versions = [](Drawing& d) {
+      std::vector<std::uint64_t> v;
+      d.ForEachEntityKind([&](auto& store) { v.push_back(store.SelectionVersion()); });
+      return v;
+    };
+    const auto before = versions(one), bandedBefore = versions(banded);
+    RedrawDrawing(one, ca, options);
+    RedrawDrawing(banded, cb, options);
+    const auto after = versions(one), bandedAfter = versions(banded);
+    for (std::size_t k = 0; k < after.size(); ++k)
+      EXPECT_EQ(bandedAfter[k] - bandedBefore[k], after[k] - before[k]) << "kind " << k;
   }
 }
 

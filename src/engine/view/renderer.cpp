@@ -638,13 +638,18 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
 // Polygons and texts are painted from their records, visited in layer order
 // rather than memory order: the records a few steps ahead are fetched while
 // the current one is drawn.
+//
+// The paint pass runs on every band's thread at once and only reads the
+// records, so it reaches them through Cache(): display access counts its
+// touches in the store, a counter that threads must not share, and a
+// shared counter is a cache line every thread fights over.
 template <class T>
 void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) PrefetchRecord(store.Display(slots[k + kAhead]));
-    Paint(store.Display(slots[k]), canvas, c);
+    if (k + kAhead < n) PrefetchRecord(store.Cache(slots[k + kAhead]));
+    Paint(store.Cache(slots[k]), canvas, c);
   }
 }
 
@@ -652,7 +657,7 @@ template <class T, class Item>
 void PaintGroup(Store<T>& store, const std::vector<Item>& items, Canvas& canvas, const DrawContext& c) {
   for (const Item& item : items) {
     PaintItem(item, canvas, c);
-    if (item.Selected == 1) PaintMark(store.Display(item.Slot), canvas, c);
+    if (item.Selected == 1) PaintMark(store.Cache(item.Slot), canvas, c);
   }
 }
 
