@@ -507,18 +507,28 @@ class FieldLines {
   std::size_t count_ = 0;
 };
 
-// The records of slots[0..m) into `records`, as Locate finds them, while the
-// records a word further on are asked for ahead, every line the fields take:
-// the walk touches a line or two of each record, too sparse a stream for the
-// processor to fetch ahead by itself.
+// The records a word further on than slots[0..m) (the same bits of the next
+// word, the usual case of a set of whole runs), asked for ahead of their
+// use, every line the fields take: the walk touches a line or two of each
+// record, too sparse a stream for the processor to fetch ahead by itself.
+// They are asked for a slice at a time, one slice before each column of the
+// batch: asked all at once, more lines than the processor keeps in flight,
+// the requests past those would wait or be dropped.
 template <class T>
-void LocateFetchingAhead(Store<T>& store, const std::uint32_t* slots, std::size_t m, const FieldLines& lines,
-                         T** records) {
-  Locate(store, slots, m, 0, records);
-  T* ahead[64];
-  const std::size_t k = Locate(store, slots, m, 64, ahead);
-  for (std::size_t b = 0; b < k; ++b) lines.Fetch(ahead[b]);
-}
+class BatchAhead {
+ public:
+  BatchAhead(Store<T>& store, const std::uint32_t* slots, std::size_t m, const FieldLines& lines)
+      : lines_(lines), count_(Locate(store, slots, m, 64, records_)) {}
+  // Asks for slice i of n.
+  void Fetch(std::size_t i, std::size_t n) const {
+    for (std::size_t b = count_ * i / n; b < count_ * (i + 1) / n; ++b) lines_.Fetch(records_[b]);
+  }
+
+ private:
+  const FieldLines& lines_;
+  T* records_[64];
+  std::size_t count_;
+};
 
 // How many records ahead a walk over a whole store asks for the next records' lines.
 constexpr std::size_t kCaptureAhead = 24;
@@ -575,10 +585,12 @@ struct FieldImages<T, Fields<Members...>> {
       if (count > 0) lines = FieldLines::Of<T, Members...>(store.Display(1));
     Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
-      LocateFetchingAhead(store, slots, m, lines, records);
+      Locate(store, slots, m, 0, records);
+      const BatchAhead<T> ahead(store, slots, m, lines);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (std::get<I>(Columns).Exchange(
-             n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count),
+        ((ahead.Fetch(I, sizeof...(Members)),
+          std::get<I>(Columns).Exchange(
+              n, m, [&](std::size_t b) -> void* { return &(records[b]->*Members); }, std::get<I>(next), count)),
          ...);
       }
       (std::index_sequence_for<decltype(Members)...>{});
@@ -856,9 +868,11 @@ struct MovedFields<T, Fields<Members...>> : FieldImages<T, Fields<Members...>> {
     const FieldLines lines = FieldLines::Of<T, Members...>(store.Display(1));
     this->Slots.ForEachBatch([&](const std::uint32_t* slots, std::size_t m, std::size_t n) {
       T* records[64];
-      LocateFetchingAhead(store, slots, m, lines, records);
+      Locate(store, slots, m, 0, records);
+      const BatchAhead<T> ahead(store, slots, m, lines);
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (Field<I, Members>(records, m, n, backward, std::get<I>(next), count), ...);
+        ((ahead.Fetch(I, sizeof...(Members)), Field<I, Members>(records, m, n, backward, std::get<I>(next), count)),
+         ...);
       }
       (std::index_sequence_for<decltype(Members)...>{});
     });
