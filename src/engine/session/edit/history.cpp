@@ -507,7 +507,7 @@ class FieldLines {
   std::size_t count_ = 0;
 };
 
-// The records a word further on than slots[0..m) (the same bits of the next
+// The records two words further on than slots[0..m) (the same bits of that
 // word, the usual case of a set of whole runs), asked for ahead of their
 // use, every line the fields take: the walk touches a line or two of each
 // record, too sparse a stream for the processor to fetch ahead by itself.
@@ -518,7 +518,7 @@ template <class T>
 class BatchAhead {
  public:
   BatchAhead(Store<T>& store, const std::uint32_t* slots, std::size_t m, const FieldLines& lines)
-      : lines_(lines), count_(Locate(store, slots, m, 64, records_)) {}
+      : lines_(lines), count_(Locate(store, slots, m, 128, records_)) {}
   // Asks for slice i of n.
   void Fetch(std::size_t i, std::size_t n) const {
     for (std::size_t b = count_ * i / n; b < count_ * (i + 1) / n; ++b) lines_.Fetch(records_[b]);
