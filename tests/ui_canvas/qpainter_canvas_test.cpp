@@ -54,6 +54,59 @@ TEST(QPainterCanvasTest, LinesLeaveOutTheEndPixelAndBoxesCoverLeftToRightMinusOn
   EXPECT_EQ(image.pixel(35, 33), Rgb(kRed));  // fill
 }
 
+// A canvas that fills boxes as every canvas may: pen, brush and Rectangle.
+class PenAndBrushBoxes : public QPainterCanvas {
+ public:
+  using QPainterCanvas::QPainterCanvas;
+  void FillBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, Color color) override {
+    Canvas::FillBox(l, t, r, b, color);
+  }
+};
+
+// FillBox paints the very pixels of a rectangle drawn with a pen and a brush
+// of its colour: boxes inside, across every edge, turned round, empty, one
+// pixel, far outside and enormous; on a plain bitmap, a bitmap at twice the
+// pixels and a canvas left in an XOR pen.
+TEST(QPainterCanvasTest, FilledBoxesArePenAndBrushRectangles) {
+  // The enormous box first: it covers the whole canvas.
+  const QRect boxes[] = {{-(1 << 28), -(1 << 28), 1 << 29, 1 << 29},
+                         {10, 10, 5, 5},
+                         {30, 20, 1, 1},
+                         {50, 40, 0, 4},
+                         {-3, -3, 6, 7},
+                         {115, 75, 10, 10},
+                         {60, 30, -8, -5},
+                         {-100000, 5, 200000, 3},
+                         {5000, 5000, 4, 4}};
+  enum Form { Plain, HighDpi, Xor };
+  for (Form form : {Plain, HighDpi, Xor}) {
+    QImage a = Filled(kGray), b = Filled(kGray);
+    if (form == HighDpi) {
+      a = QImage(240, 160, QImage::Format_RGB32), b = QImage(240, 160, QImage::Format_RGB32);
+      a.fill(Qt::black), b.fill(Qt::black);
+      a.setDevicePixelRatio(2.0), b.setDevicePixelRatio(2.0);
+    }
+    {
+      QPainterCanvas filled(a);
+      PenAndBrushBoxes drawn(b);
+      for (Canvas* canvas : {static_cast<Canvas*>(&filled), static_cast<Canvas*>(&drawn)}) {
+        if (form == Xor) canvas->SetPen(Pen{kWhite, 1, StyleSolid, PenMode::Xor});
+        Color color = kRed;
+        for (const QRect& box : boxes) {
+          canvas->FillBox(box.x(), box.y(), box.x() + box.width(), box.y() + box.height(), color);
+          color = color == kRed ? kGreen : kRed;
+        }
+      }
+    }
+    EXPECT_TRUE(a == b) << "form " << form;
+    // Box 2 (green on the red of box 1) ends before column 15 and row 15.
+    const int scale = form == HighDpi ? 2 : 1;
+    EXPECT_EQ(a.pixel(14 * scale, 14 * scale), Rgb(kGreen)) << "form " << form;
+    EXPECT_EQ(a.pixel(15 * scale, 14 * scale), Rgb(kRed)) << "form " << form;
+    EXPECT_EQ(a.pixel(14 * scale, 15 * scale), Rgb(kRed)) << "form " << form;
+  }
+}
+
 TEST(QPainterCanvasTest, HighDpiBitmapKeepsLogicalGeometry) {
   // A bitmap at twice the pixels: the canvas measures in logical pixels and a
   // logical line lands on the doubled device pixels.

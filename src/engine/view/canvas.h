@@ -79,6 +79,16 @@ class Canvas {
 
   virtual void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   virtual void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
+  // The pixels Rectangle paints with a 1-pixel solid pen and a solid brush,
+  // both of `color`, in the copy mode: left..right-1 by top..bottom-1. Which
+  // pen and brush are set afterwards is the canvas's choice (this one sets
+  // those two; a canvas that can fill a box without them leaves its own
+  // alone), so the caller sets both before it draws anything else.
+  virtual void FillBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, Color color) {
+    SetPen(Pen{color, 1, StyleSolid, PenMode::Copy});
+    SetBrush(Brush{color, FillSolid});
+    Rectangle(left, top, right, bottom);
+  }
   virtual void Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
   virtual void Polygon(std::span<const CanvasPoint> points) = 0;
   virtual void Polyline(std::span<const CanvasPoint> points) = 0;

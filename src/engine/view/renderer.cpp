@@ -396,7 +396,15 @@ void PaintItem(const CircleItem& e, Canvas& canvas, const DrawContext& c) {
   canvas.Ellipse(Clamp32(x - r), Clamp32(y - r), Clamp32(x + r), Clamp32(y + r));
 }
 
-void PaintMark(TCadPoint& p, Canvas& canvas, const DrawContext& c) { MarkPoint(p, canvas, c, c.SelectionColor); }
+// A selected point's grip among the paint items, filled without the pen and
+// brush where the canvas can: the next item sets its own, and a picture of
+// many selected points (a point list just imported) no longer turns the
+// painter's pen and brush twice for every point.
+void PaintMark(TCadPoint& p, Canvas& canvas, const DrawContext& c) {
+  const std::int32_t x = p.CanvasX, y = p.CanvasY;
+  if (Outside(c, x, y, x, y, kGripHalf + 1)) return;
+  canvas.FillBox(x - kGripHalf, y - kGripHalf, x + kGripHalf, y + kGripHalf, c.SelectionColor);
+}
 void PaintMark(TCadLine& l, Canvas& canvas, const DrawContext& c) {
   MarkLine(l, canvas, c, c.BackgroundColor, c.SelectionColor);
 }

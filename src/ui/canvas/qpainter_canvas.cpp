@@ -113,6 +113,7 @@ void QPainterCanvas::Init(QPaintDevice& device) {
   width_ = qRound(device.width() / ratio);
   height_ = qRound(device.height() / ratio);
   dpiY_ = device.logicalDpiY() > 0 ? device.logicalDpiY() : 96;
+  pixelForPixel_ = ratio == 1.0;
   if (!painter_->isActive()) return;
   painter_->setRenderHint(QPainter::Antialiasing, false);
   rasterOps_ = painter_->paintEngine() && painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
@@ -133,18 +134,26 @@ void QPainterCanvas::SetPen(const Pen& pen) {
   if (penSet_ && pen == pen_) return;
   pen_ = pen;
   penSet_ = true;
-  const int width = std::clamp(pen.Width, 1, kMaxPenWidth);
-  QPen q(ToQColor(pen.PenColor), width);
-  if (pen.Style != StyleSolid) q.setDashPattern(DashPattern(pen.Style));
-  // A 1-pixel line leaves out its end pixel; wide pens end round.
-  if (width == 1) {
-    q.setCapStyle(Qt::FlatCap);
-    q.setJoinStyle(Qt::MiterJoin);
-  } else {
-    q.setCapStyle(Qt::RoundCap);
-    q.setJoinStyle(Qt::RoundJoin);
+  BuiltPen* built = nullptr;
+  for (BuiltPen& b : builtPens_)
+    if (b.Made && b.Key == pen) built = &b;
+  if (built == nullptr) {
+    built = &builtPens_[nextPen_];
+    nextPen_ = (nextPen_ + 1) % builtPens_.size();
+    const int width = std::clamp(pen.Width, 1, kMaxPenWidth);
+    QPen q(ToQColor(pen.PenColor), width);
+    if (pen.Style != StyleSolid) q.setDashPattern(DashPattern(pen.Style));
+    // A 1-pixel line leaves out its end pixel; wide pens end round.
+    if (width == 1) {
+      q.setCapStyle(Qt::FlatCap);
+      q.setJoinStyle(Qt::MiterJoin);
+    } else {
+      q.setCapStyle(Qt::RoundCap);
+      q.setJoinStyle(Qt::RoundJoin);
+    }
+    *built = BuiltPen{pen, std::move(q), true};
   }
-  painter_->setPen(q);
+  painter_->setPen(built->Built);
   UseRasterMode(pen.Mode);
 }
 
@@ -152,8 +161,17 @@ void QPainterCanvas::SetBrush(const Brush& brush) {
   if (brushSet_ && brush == brush_) return;
   brush_ = brush;
   brushSet_ = true;
-  const Qt::BrushStyle style = BrushStyleOf(brush.Filling);
-  painter_->setBrush(style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.BrushColor), style));
+  BuiltBrush* built = nullptr;
+  for (BuiltBrush& b : builtBrushes_)
+    if (b.Made && b.Key == brush) built = &b;
+  if (built == nullptr) {
+    built = &builtBrushes_[nextBrush_];
+    nextBrush_ = (nextBrush_ + 1) % builtBrushes_.size();
+    const Qt::BrushStyle style = BrushStyleOf(brush.Filling);
+    *built = BuiltBrush{brush, style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.BrushColor), style),
+                        true};
+  }
+  painter_->setBrush(built->Built);
 }
 
 void QPainterCanvas::SetBackground(bool opaque, Color color) {
@@ -241,6 +259,20 @@ TextExtent QPainterCanvas::MeasureUncached(std::string_view text) {
 void QPainterCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   if (x1 == x2 && y1 == y2) return;  // an empty segment paints nothing
   painter_->drawLine(x1, y1, x2, y2);
+}
+
+void QPainterCanvas::FillBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                             Color color) {
+  if (!pixelForPixel_ || appliedMode_ != PenMode::Copy || !painter_->transform().isIdentity()) {
+    Canvas::FillBox(left, top, right, bottom, color);
+    return;
+  }
+  std::int64_t l = std::min(left, right), r = std::max(left, right);
+  std::int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+  if (r - l < 1 || b - t < 1) return;
+  l = ClampRect(l), r = ClampRect(r), t = ClampRect(t), b = ClampRect(b);
+  painter_->fillRect(QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t)),
+                     ToQColor(color));
 }
 
 void QPainterCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {

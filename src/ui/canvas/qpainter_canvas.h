@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ class QPainterCanvas : public Canvas {
 
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+  // Fills the box without the pen and the brush where the painter maps one
+  // pixel to one pixel and paints in the copy mode; elsewhere as Canvas does.
+  void FillBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, Color color) override;
   void Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
   void Polygon(std::span<const CanvasPoint> points) override;
   void Polyline(std::span<const CanvasPoint> points) override;
@@ -85,12 +89,30 @@ class QPainterCanvas : public Canvas {
   QPainter* painter_ = nullptr;
   std::int32_t width_ = 0, height_ = 0;
   int dpiY_ = 96;
+  bool pixelForPixel_ = false;  // the painter maps a pixel to a device pixel
   bool rasterOps_ = false;
 
   Pen pen_;
   bool penSet_ = false;
   Brush brush_;
   bool brushSet_ = false;
+  // The pens and brushes last built, two of each: painting a selected
+  // entity turns between its own pen and brush and those of its mark, entity
+  // after entity, and building them afresh each time (colour, dashes, shared
+  // data taken and given back) cost more than painting the marks.
+  struct BuiltPen {
+    Pen Key;
+    QPen Built;
+    bool Made = false;
+  };
+  struct BuiltBrush {
+    Brush Key;
+    QBrush Built;
+    bool Made = false;
+  };
+  std::array<BuiltPen, 2> builtPens_;
+  std::array<BuiltBrush, 2> builtBrushes_;
+  std::size_t nextPen_ = 0, nextBrush_ = 0;
   PenMode appliedMode_ = PenMode::Copy;
   bool opaque_ = false;
   Color background_ = 0;
