@@ -3,6 +3,7 @@
 // import of a point list, the save and the open of the drawing file, the first
 // picture at zoom extended, the filing of the hit-test grid and one mouse move
 // over the drawing (the hover test that finds the entity under the cursor).
+// The save and its floor are also timed with the file synced to the disk.
 // Memory per point is reported after the import, as the heap handed out and as
 // resident memory, for both sizes.
 //
@@ -25,7 +26,9 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "memory_figures.h"
 #include "canvas_session.h"
@@ -189,6 +192,53 @@ void BM_SaveFloor(benchmark::State& state) {
   Report(state, n);
 }
 
+// The save and its floor made durable: the file's data synced to the disk
+// before the time stops. A 1M drawing's file fits in the system's file cache
+// and reaches the disk after the save, while a 10M drawing's passes the
+// point where the system makes writers wait for the disk; counting the disk
+// in both shows how the save itself grows.
+void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fdatasync(fd);
+  ::close(fd);
+}
+
+void BM_SaveDurable(benchmark::State& state) {
+  const std::size_t n = N(state);
+  const Drawing& d = *ImportedOf(n).drawing;
+  const std::string path = DrawingPath(n);
+  bool ok = true;
+  for (auto _ : state) {
+    ok = WriteDrawing(path, d).Ok && ok;
+    SyncFile(path);
+  }
+  if (!ok) state.SkipWithError("the save failed");
+  Report(state, n);
+}
+
+void BM_SaveFloorDurable(benchmark::State& state) {
+  const std::size_t n = N(state);
+  std::string bytes;
+  if (std::FILE* f = std::fopen(DrawingFileOf(n).c_str(), "rb")) {
+    char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, got);
+    std::fclose(f);
+  }
+  const std::string path = TempPath("tavorin-scale-floor.tvd");
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+    for (std::size_t at = 0; at < bytes.size(); at += 1 << 16)
+      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(1 << 16, bytes.size() - at), f);
+    std::fflush(f);
+    (void)::fdatasync(fileno(f));
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  Report(state, n);
+}
+
 void BM_Open(benchmark::State& state) {
   const std::size_t n = N(state);
   const std::string& path = DrawingFileOf(n);
@@ -297,6 +347,10 @@ BENCHMARK(BM_Save)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Save)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDurable)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDurable)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloorDurable)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloorDurable)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPicture)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
