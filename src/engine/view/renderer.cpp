@@ -63,17 +63,17 @@ struct Bounds {
   std::int64_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
 };
 Bounds BoundsOf(const std::vector<CanvasPoint>& points) {
-  Bounds b;
-  if (points.empty()) return b;
-  b.MinX = b.MaxX = points[0].X;
-  b.MinY = b.MaxY = points[0].Y;
+  if (points.empty()) return Bounds{};
+  // In the points' own width, which the compiler turns into a few wide
+  // minimum and maximum steps: a redraw takes the bounds of every polygon.
+  std::int32_t minX = points[0].X, maxX = points[0].X, minY = points[0].Y, maxY = points[0].Y;
   for (const CanvasPoint& p : points) {
-    b.MinX = std::min<std::int64_t>(b.MinX, p.X);
-    b.MaxX = std::max<std::int64_t>(b.MaxX, p.X);
-    b.MinY = std::min<std::int64_t>(b.MinY, p.Y);
-    b.MaxY = std::max<std::int64_t>(b.MaxY, p.Y);
+    minX = std::min(minX, p.X);
+    maxX = std::max(maxX, p.X);
+    minY = std::min(minY, p.Y);
+    maxY = std::max(maxY, p.Y);
   }
-  return b;
+  return Bounds{minX, minY, maxX, maxY};
 }
 Bounds BoundsOfCorners(const std::int32_t corners[10]) {
   Bounds b{corners[0], corners[1], corners[0], corners[1]};
@@ -616,12 +616,17 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
     else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
   };
   const std::uint32_t n = store.Count();
-  // A drawing on one layer (the usual large one) fills one list: it takes
-  // its room at once rather than growing into fresh memory step by step.
-  // Room not filled is never touched.
-  const bool oneList = rankCount == 1;
+  // Each list takes its room at once rather than growing into fresh memory
+  // step by step, copying itself at every step: all of `count` for a drawing
+  // on one layer (the usual large one), twice an even share on several
+  // layers, from which a larger layer grows in a step or two. Room not filled
+  // is never touched.
+  const auto reserve = [&](std::size_t count) {
+    const std::size_t each = rankCount == 1 ? count : std::min(count, 2 * (count / rankCount) + 64);
+    for (auto& g : groups) g.reserve(each);
+  };
   if (candidates == nullptr) {
-    if (oneList) groups[0].reserve(n);
+    reserve(n);
     for (std::uint32_t s = 1; s <= n; ++s) visit(s);
     return;
   }
@@ -635,7 +640,7 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
       if (s >= 1 && s <= n) slots.push_back(s);
     }
   }
-  if (oneList) groups[0].reserve(slots.size());
+  reserve(slots.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < slots.size(); ++k) {
     if (k + kAhead < slots.size()) PrefetchRecord(store.Display(slots[k + kAhead]));
