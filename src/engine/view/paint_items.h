@@ -2,8 +2,8 @@
 // The lists a redraw paints from. A redraw walks the stores in memory order,
 // keeps what may show grouped by layer, and paints the groups in drawing
 // order afterwards: points, lines and circles as small copied items, polygons
-// and texts as slots of their records (whose vertices and strings stay where
-// they are).
+// and texts by the slots of their records (whose vertices and strings stay
+// where they are).
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +34,12 @@ struct CircleItem {
   std::uint32_t Slot;
   std::uint8_t Style, Filling, Selected;
 };
+// A polygon is painted from its record; the bounds of its canvas points,
+// taken when it was prepared, spare every band's thread taking them again.
+struct PolygonItem {
+  std::uint32_t Slot;
+  std::int32_t MinX, MinY, MaxX, MaxY;
+};
 
 // One list per shown layer for each kind. Kept from one redraw to the next
 // (see RedrawMemory), a redraw refills memory it already holds: a list of a
@@ -41,7 +47,8 @@ struct CircleItem {
 // pages, which the redraw then pays for faulting in, most of all when other
 // work (the history of edits) took the memory freed by the redraw before.
 struct PaintLists {
-  std::vector<std::vector<std::uint32_t>> Polygons, Texts;
+  std::vector<std::vector<PolygonItem>> Polygons;
+  std::vector<std::vector<std::uint32_t>> Texts;
   std::vector<std::vector<PointItem>> Points;
   std::vector<std::vector<LineItem>> Lines;
   std::vector<std::vector<CircleItem>> Circles;

@@ -429,18 +429,23 @@ void Paint(TCadLine& l, Canvas& canvas, const DrawContext& c) {
   if (l.Selected == 1) PaintMark(l, canvas, c);
 }
 
-bool Prepare(TCadPolygon& p, Canvas&, const DrawContext& c) {
+// `b` takes the bounds of the polygon's canvas points.
+bool Prepare(TCadPolygon& p, Canvas&, const DrawContext& c, Bounds& b) {
   if (IsDeleted(p) || !IsVisible(p)) return false;
   // A polygon that never went through a mapped redraw has no cache yet.
   if (c.ViewChanged || p.CanvasPoints.size() != p.VertexCount) FillCanvasCache(p, c.Mapping);
-  const Bounds b = BoundsOf(p.CanvasPoints);
+  b = BoundsOf(p.CanvasPoints);
   return !Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY,
                   std::max<std::int64_t>(PenWidthOf(c.Mapping.Scale, p.Thickness), kMarkMargin));
 }
+bool Prepare(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
+  Bounds b;
+  return Prepare(p, canvas, c, b);
+}
 
-void Paint(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
+// `b`: the bounds of the polygon's canvas points.
+void Paint(TCadPolygon& p, Canvas& canvas, const DrawContext& c, const Bounds& b) {
   const std::int32_t width = PenWidthOf(c.Mapping.Scale, p.Thickness);
-  const Bounds b = BoundsOf(p.CanvasPoints);
   if (!Outside(c, b.MinX, b.MinY, b.MaxX, b.MaxY, width)) {
     UsePen(canvas, ContrastRules(c.BackgroundColor, p.PenColor), width, p.Style);
     if (p.Closed == 1) {
@@ -453,6 +458,7 @@ void Paint(TCadPolygon& p, Canvas& canvas, const DrawContext& c) {
   }
   if (p.Selected == 1) MarkPolygon(p, canvas, c, c.BackgroundColor, c.SelectionColor);
 }
+void Paint(TCadPolygon& p, Canvas& canvas, const DrawContext& c) { Paint(p, canvas, c, BoundsOf(p.CanvasPoints)); }
 
 // The outline of a hollow, unselected circle that encloses the whole canvas never shows.
 bool CircleShows(const TCadCircle& circle, const DrawContext& c, std::int64_t margin) {
@@ -610,10 +616,20 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
   const auto visit = [&](std::uint32_t s) {
     T& e = store.Display(s);
     const std::int32_t r = ranks.Of(e.LayerId);
-    if (r < 0 || !Prepare(e, canvas, c)) return;
-    if constexpr (std::is_same_v<Item, std::uint32_t>)
-      groups[static_cast<std::size_t>(r)].push_back(s);
-    else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
+    if (r < 0) return;
+    if constexpr (std::is_same_v<Item, PolygonItem>) {
+      Bounds b;
+      if (!Prepare(e, canvas, c, b)) return;
+      groups[static_cast<std::size_t>(r)].push_back(PolygonItem{s, static_cast<std::int32_t>(b.MinX),
+                                                                static_cast<std::int32_t>(b.MinY),
+                                                                static_cast<std::int32_t>(b.MaxX),
+                                                                static_cast<std::int32_t>(b.MaxY)});
+    } else {
+      if (!Prepare(e, canvas, c)) return;
+      if constexpr (std::is_same_v<Item, std::uint32_t>)
+        groups[static_cast<std::size_t>(r)].push_back(s);
+      else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
+    }
   };
   const std::uint32_t n = store.Count();
   // Each list takes its room at once rather than growing into fresh memory
@@ -663,6 +679,17 @@ void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas
   for (std::size_t k = 0; k < n; ++k) {
     if (k + kAhead < n) PrefetchRecord(store.Cache(slots[k + kAhead]));
     Paint(store.Cache(slots[k]), canvas, c);
+  }
+}
+
+void PaintGroup(Store<TCadPolygon>& store, const std::vector<PolygonItem>& items, Canvas& canvas,
+                const DrawContext& c) {
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = items.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) PrefetchRecord(store.Cache(items[k + kAhead].Slot));
+    const PolygonItem& item = items[k];
+    Paint(store.Cache(item.Slot), canvas, c, Bounds{item.MinX, item.MinY, item.MaxX, item.MaxY});
   }
 }
 
