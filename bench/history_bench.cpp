@@ -299,6 +299,16 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// A counter of each name: the median of its figures times its scale.
+struct MedianCounter {
+  const char* Name;
+  const std::vector<double>* Figures;
+  double Scale;
+};
+void SetMedians(benchmark::State& state, std::initializer_list<MedianCounter> counters) {
+  for (const MedianCounter& c : counters) state.counters[c.Name] = c.Scale * Median(*c.Figures);
+}
+
 // The change of the stores, its undo and its redo in turn within each
 // iteration, timed in processor time: the three runs share the machine's state of the moment, so the
 // medians of the ratios undo/edit and redo/edit (undo_to_edit,
@@ -332,11 +342,11 @@ void BM_UndoToEdit(benchmark::State& state) {
     Reset(s, kind);
   }
   SetLabels(state, drawing, kind);
-  state.counters["edit_ms"] = 1e3 * Median(edit);
-  state.counters["undo_ms"] = 1e3 * Median(undo);
-  state.counters["redo_ms"] = 1e3 * Median(redo);
-  state.counters["undo_to_edit"] = Median(undoRatios);
-  state.counters["redo_to_edit"] = Median(redoRatios);
+  SetMedians(state, {{"edit_ms", &edit, 1e3},
+                     {"undo_ms", &undo, 1e3},
+                     {"redo_ms", &redo, 1e3},
+                     {"undo_to_edit", &undoRatios, 1},
+                     {"redo_to_edit", &redoRatios, 1}});
 }
 
 // The whole edit without and with its step recorded, in turn within each
@@ -372,10 +382,9 @@ void BM_RecordingCost(benchmark::State& state) {
   }
   s.session.history.SetEnabled(true);
   SetLabels(state, drawing, kind);
-  state.counters["off_ms"] = 1e3 * Median(off);
-  state.counters["on_ms"] = 1e3 * Median(on);
-  state.counters["on_to_off"] = Median(cpuRatios);
-  state.counters["on_to_off_wall"] = Median(wallRatios);
+  SetMedians(
+      state,
+      {{"off_ms", &off, 1e3}, {"on_ms", &on, 1e3}, {"on_to_off", &cpuRatios, 1}, {"on_to_off_wall", &wallRatios, 1}});
 }
 
 // The ordinary redraw of the whole drawing (every entity shown, the view

@@ -170,8 +170,9 @@ void BM_Save(benchmark::State& state) {
 }
 
 // The save's floor: the same bytes written through one buffered stream, so a
-// disk that cannot keep up with a large file shows in both.
-void BM_SaveFloor(benchmark::State& state) {
+// disk that cannot keep up with a large file shows in both; `durable`, with
+// the file's data synced to the disk before the time stops.
+void SaveFloor(benchmark::State& state, bool durable) {
   const std::size_t n = N(state);
   std::string bytes;
   if (std::FILE* f = std::fopen(DrawingFileOf(n).c_str(), "rb")) {
@@ -185,12 +186,17 @@ void BM_SaveFloor(benchmark::State& state) {
     std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
     for (std::size_t at = 0; at < bytes.size(); at += 1 << 16)
       std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(1 << 16, bytes.size() - at), f);
+    if (durable) {
+      std::fflush(f);
+      (void)::fdatasync(fileno(f));
+    }
     std::fclose(f);
   }
   std::remove(path.c_str());
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
   Report(state, n);
 }
+void BM_SaveFloor(benchmark::State& state) { SaveFloor(state, false); }
 
 // The save and its floor made durable: the file's data synced to the disk
 // before the time stops. A 1M drawing's file fits in the system's file cache
@@ -217,27 +223,7 @@ void BM_SaveDurable(benchmark::State& state) {
   Report(state, n);
 }
 
-void BM_SaveFloorDurable(benchmark::State& state) {
-  const std::size_t n = N(state);
-  std::string bytes;
-  if (std::FILE* f = std::fopen(DrawingFileOf(n).c_str(), "rb")) {
-    char block[1 << 16];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, got);
-    std::fclose(f);
-  }
-  const std::string path = TempPath("tavorin-scale-floor.tvd");
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    for (std::size_t at = 0; at < bytes.size(); at += 1 << 16)
-      std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(1 << 16, bytes.size() - at), f);
-    std::fflush(f);
-    (void)::fdatasync(fileno(f));
-    std::fclose(f);
-  }
-  std::remove(path.c_str());
-  Report(state, n);
-}
+void BM_SaveFloorDurable(benchmark::State& state) { SaveFloor(state, true); }
 
 void BM_Open(benchmark::State& state) {
   const std::size_t n = N(state);

@@ -261,8 +261,8 @@ TEST(QPainterCanvasTest, ClippedTextStaysInItsRectangle) {
   }
   const QRect ink = InkBox(image, kWhite);
   ASSERT_FALSE(ink.isNull());
-  EXPECT_TRUE(QRect(10, 10, 30, 20).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
-                                                    << ink.height();
+  EXPECT_TRUE(QRect(10, 10, 30, 20).contains(ink))
+      << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }
 
 TEST(QPainterCanvasTest, EnormousFontsMeasureInProportionAndDoNotBreak) {
@@ -323,13 +323,13 @@ TEST(RenderToImageTest, SmallDrawingAtKnownPixels) {
     QImage image = NewDrawingBitmap(400, 200);
     RenderToImage(d, image, RenderOptions{background, kBlue});
     const Color outline = background == kBlack ? kWhite : kBlack;
-    EXPECT_EQ(image.pixel(150, 50), Rgb(kRed));            // the line at row 200 - 150
-    EXPECT_EQ(image.pixel(230, 150), Rgb(kBlue));          // inside the square
-    EXPECT_EQ(image.pixel(200, 150), Rgb(outline));        // its black outline, contrasted
-    EXPECT_EQ(image.pixel(40, 140), Rgb(outline));         // the circle's leftmost column
-    EXPECT_EQ(image.pixel(60, 140), Rgb(background));      // hollow inside
-    EXPECT_EQ(image.pixel(347, 150), Rgb(outline));        // the point's cross
-    EXPECT_EQ(image.pixel(30, 180), Rgb(outline));         // the axis icon's X axis
+    EXPECT_EQ(image.pixel(150, 50), Rgb(kRed));        // the line at row 200 - 150
+    EXPECT_EQ(image.pixel(230, 150), Rgb(kBlue));      // inside the square
+    EXPECT_EQ(image.pixel(200, 150), Rgb(outline));    // its black outline, contrasted
+    EXPECT_EQ(image.pixel(40, 140), Rgb(outline));     // the circle's leftmost column
+    EXPECT_EQ(image.pixel(60, 140), Rgb(background));  // hollow inside
+    EXPECT_EQ(image.pixel(347, 150), Rgb(outline));    // the point's cross
+    EXPECT_EQ(image.pixel(30, 180), Rgb(outline));     // the axis icon's X axis
     EXPECT_EQ(image.pixel(390, 10), Rgb(background));
   }
 }

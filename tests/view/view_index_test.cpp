@@ -126,8 +126,9 @@ void ExpectSameCaches(Drawing& plain, Drawing& indexed, const std::string& step)
   }
   for (std::uint32_t s = 1; s <= plain.LineCount(); ++s) {
     const TCadLine &a = plain.CadLines.Display(s), &b = indexed.CadLines.Display(s);
-    same("line", s, a.CanvasX1 == b.CanvasX1 && a.CanvasY1 == b.CanvasY1 && a.CanvasX2 == b.CanvasX2 &&
-                        a.CanvasY2 == b.CanvasY2 && a.CanvasXM == b.CanvasXM && a.CanvasYM == b.CanvasYM);
+    same("line", s,
+         a.CanvasX1 == b.CanvasX1 && a.CanvasY1 == b.CanvasY1 && a.CanvasX2 == b.CanvasX2 && a.CanvasY2 == b.CanvasY2 &&
+             a.CanvasXM == b.CanvasXM && a.CanvasYM == b.CanvasYM);
   }
   for (std::uint32_t s = 1; s <= plain.PolygonCount(); ++s)
     same("polygon", s, plain.CadPolygons.Display(s).CanvasPoints == indexed.CadPolygons.Display(s).CanvasPoints);
@@ -260,10 +261,10 @@ TEST(ViewIndexTest, QueryFindsBoxesThatReachTheWindowAndSkipsTheRest) {
     p.X = x, p.Y = y, p.Size = size;
     d.AddPoint(std::move(p));
   };
-  point(5, 5, 1);       // inside
-  point(100, 100, 1);   // far outside
-  point(30, 5, 19.5);   // its symbol reaches into the window
-  point(12.5, 5, 0);    // outside by less than the pixel slack at this scale
+  point(5, 5, 1);                                           // inside
+  point(100, 100, 1);                                       // far outside
+  point(30, 5, 19.5);                                       // its symbol reaches into the window
+  point(12.5, 5, 0);                                        // outside by less than the pixel slack at this scale
   for (int i = 0; i < 2000; ++i) point(1000 + i, 1000, 1);  // enough to fill several cells
   ViewIndex index;
   index.Build(d, 96.0 / 72);

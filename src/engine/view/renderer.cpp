@@ -620,14 +620,12 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
     if constexpr (std::is_same_v<Item, PolygonItem>) {
       Bounds b;
       if (!Prepare(e, canvas, c, b)) return;
-      groups[static_cast<std::size_t>(r)].push_back(PolygonItem{s, static_cast<std::int32_t>(b.MinX),
-                                                                static_cast<std::int32_t>(b.MinY),
-                                                                static_cast<std::int32_t>(b.MaxX),
-                                                                static_cast<std::int32_t>(b.MaxY)});
+      groups[static_cast<std::size_t>(r)].push_back(
+          PolygonItem{s, static_cast<std::int32_t>(b.MinX), static_cast<std::int32_t>(b.MinY),
+                      static_cast<std::int32_t>(b.MaxX), static_cast<std::int32_t>(b.MaxY)});
     } else {
       if (!Prepare(e, canvas, c)) return;
-      if constexpr (std::is_same_v<Item, std::uint32_t>)
-        groups[static_cast<std::size_t>(r)].push_back(s);
+      if constexpr (std::is_same_v<Item, std::uint32_t>) groups[static_cast<std::size_t>(r)].push_back(s);
       else groups[static_cast<std::size_t>(r)].push_back(ItemOf(e, s, c));
     }
   };
@@ -1075,11 +1073,10 @@ void RedrawFrame(Drawing& drawing, Canvas& canvas, const RenderOptions& options,
 
 void RedrawDrawing(Drawing& drawing, Canvas& canvas, const RenderOptions& options, const TemporaryEntities& temporary) {
   const DrawContext c = MakeDrawContext(drawing.CadPlan, canvas, options);
-  RedrawFrame(drawing, canvas, options, temporary, c,
-              [&] {
-                PaintLists lists;
-                DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}, lists);
-              });
+  RedrawFrame(drawing, canvas, options, temporary, c, [&] {
+    PaintLists lists;
+    DrawShownLayers(drawing, canvas, c, ShownLayerIds(drawing), KindCandidates{}, lists);
+  });
   // The caches now belong to this canvas and view, which a RedrawMemory kept
   // elsewhere does not know of: its next redraw goes through every entity.
   drawing.ForEachEntityKind([](auto& store) { store.MarkChanged(); });

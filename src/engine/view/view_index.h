@@ -83,7 +83,7 @@ class ViewIndex {
     std::vector<Cell> Cells;
     std::vector<Entry> Entries;
     std::vector<std::uint32_t> Always;  // slots whose box is not finite: always visited
-    std::uint32_t Slots = 0;           // the store's count
+    std::uint32_t Slots = 0;            // the store's count
   };
   struct Box {
     double MinX, MinY, MaxX, MaxY, Slack;

@@ -130,16 +130,27 @@ void QPainterCanvas::UseRasterMode(PenMode mode) {
   }
 }
 
+namespace {
+
+// The entry of `built` made for `key`, made by `build` into the oldest entry
+// when none was.
+template <class Built, std::size_t N, class Key, class Build>
+auto& BuiltFor(std::array<Built, N>& built, std::size_t& next, const Key& key, Build&& build) {
+  for (Built& b : built)
+    if (b.Made && b.Key == key) return b.Built;
+  Built& b = built[next];
+  next = (next + 1) % N;
+  b = Built{key, build(), true};
+  return b.Built;
+}
+
+}  // namespace
+
 void QPainterCanvas::SetPen(const Pen& pen) {
   if (penSet_ && pen == pen_) return;
   pen_ = pen;
   penSet_ = true;
-  BuiltPen* built = nullptr;
-  for (BuiltPen& b : builtPens_)
-    if (b.Made && b.Key == pen) built = &b;
-  if (built == nullptr) {
-    built = &builtPens_[nextPen_];
-    nextPen_ = (nextPen_ + 1) % builtPens_.size();
+  painter_->setPen(BuiltFor(builtPens_, nextPen_, pen, [&pen] {
     const int width = std::clamp(pen.Width, 1, kMaxPenWidth);
     QPen q(ToQColor(pen.PenColor), width);
     if (pen.Style != StyleSolid) q.setDashPattern(DashPattern(pen.Style));
@@ -151,9 +162,8 @@ void QPainterCanvas::SetPen(const Pen& pen) {
       q.setCapStyle(Qt::RoundCap);
       q.setJoinStyle(Qt::RoundJoin);
     }
-    *built = BuiltPen{pen, std::move(q), true};
-  }
-  painter_->setPen(built->Built);
+    return q;
+  }));
   UseRasterMode(pen.Mode);
 }
 
@@ -161,17 +171,10 @@ void QPainterCanvas::SetBrush(const Brush& brush) {
   if (brushSet_ && brush == brush_) return;
   brush_ = brush;
   brushSet_ = true;
-  BuiltBrush* built = nullptr;
-  for (BuiltBrush& b : builtBrushes_)
-    if (b.Made && b.Key == brush) built = &b;
-  if (built == nullptr) {
-    built = &builtBrushes_[nextBrush_];
-    nextBrush_ = (nextBrush_ + 1) % builtBrushes_.size();
+  painter_->setBrush(BuiltFor(builtBrushes_, nextBrush_, brush, [&brush] {
     const Qt::BrushStyle style = BrushStyleOf(brush.Filling);
-    *built = BuiltBrush{brush, style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.BrushColor), style),
-                        true};
-  }
-  painter_->setBrush(built->Built);
+    return style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.BrushColor), style);
+  }));
 }
 
 void QPainterCanvas::SetBackground(bool opaque, Color color) {
