@@ -589,7 +589,7 @@ class LayerRanks {
 };
 
 // The paint lists of each kind: copied items for points, lines and circles,
-// slots for polygons and texts.
+// slots with their canvas bounds for polygons, slots for texts.
 auto& ListsOf(PaintLists& l, const Store<TCadPoint>&) { return l.Points; }
 auto& ListsOf(PaintLists& l, const Store<TCadLine>&) { return l.Lines; }
 auto& ListsOf(PaintLists& l, const Store<TCadCircle>&) { return l.Circles; }
@@ -633,10 +633,11 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
   // Each list takes its room at once rather than growing into fresh memory
   // step by step, copying itself at every step: all of `count` for a drawing
   // on one layer (the usual large one), twice an even share on several
-  // layers, from which a larger layer grows in a step or two. Room not filled
-  // is never touched.
+  // layers, from which a larger layer grows in a step or two (and nothing
+  // ahead where the layers outnumber the entities). Room not filled is never
+  // touched.
   const auto reserve = [&](std::size_t count) {
-    const std::size_t each = rankCount == 1 ? count : std::min(count, 2 * (count / rankCount) + 64);
+    const std::size_t each = rankCount == 1 ? count : std::min(count, 2 * (count / rankCount));
     for (auto& g : groups) g.reserve(each);
   };
   if (candidates == nullptr) {
