@@ -375,11 +375,9 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
   // Each cell lists its slots in store order, so the runs of the cells hit
   // are merged in pairs (log2 of their number passes, in linear time: a
   // crowded cell holds thousands of entities, where a sort would cost the
-  // most), through a buffer kept from one query to the next. An entity filed
-  // in several of the cells then sits next to itself and is kept once.
-  std::vector<std::size_t>& runs = runs_;
-  runs.clear();
-  runs.push_back(0);
+  // most). An entity filed in several of the cells then sits next to itself
+  // and is kept once.
+  std::vector<std::size_t> runs{0};
   for (std::int32_t r = span.R0; r <= span.R1; ++r) {
     for (std::int32_t c = span.C0; c <= span.C1; ++c) {
       const std::size_t i =
@@ -401,8 +399,7 @@ void SpatialIndex::Query(IndexKind kind, std::int32_t x, std::int32_t y, double 
     }
   }
   if (runs.size() > 2) {
-    std::vector<std::uint32_t>& other = merged_;
-    other.resize(out.size());
+    std::vector<std::uint32_t> other(out.size());
     while (runs.size() > 2) {
       std::size_t kept = 1;
       for (std::size_t k = 1; k < runs.size(); k += 2) {

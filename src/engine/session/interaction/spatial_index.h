@@ -51,8 +51,7 @@ class SpatialIndex {
 
   // True when the square of half-side `t` around the pixel (x, y) lies in the grid.
   bool Covers(std::int32_t x, std::int32_t y, double t) const;
-  // The slots of `kind` that may be caught inside that square, ascending and
-  // distinct. Not for concurrent use: queries share a merge buffer.
+  // The slots of `kind` that may be caught inside that square, ascending and distinct.
   void Query(IndexKind kind, std::int32_t x, std::int32_t y, double t, std::vector<std::uint32_t>& out) const;
 
   // Calls f(slot) on the slots Query would list, in the same order, until f
@@ -103,10 +102,6 @@ class SpatialIndex {
   template <class Emit>
   void EmitAll(const Drawing& drawing, IndexKind kind, Emit&& emit) const;
 
-  // Kept from one query to the next, so that a crowded view's answer of tens
-  // of thousands of slots is merged without taking fresh memory each time.
-  mutable std::vector<std::size_t> runs_;
-  mutable std::vector<std::uint32_t> merged_;
   bool built_ = false;
   std::uint64_t stamp_ = 0;
   CanvasMapping mapping_;
