@@ -233,6 +233,25 @@ TEST(Numbers, RealsReadAsTheGeneralParseReadsThem) {
     expectSame(edge);
 }
 
+// A value read from inside a larger text (a line of a file piece) ends where
+// its view ends, though digits follow it there.
+TEST(Numbers, RealsReadOnlyTheirOwnCharacters) {
+  const std::string text = "-98765432109876543210.12345678901234567890123";
+  for (std::size_t start : {0u, 1u, 3u, 9u})
+    for (std::size_t length = 1; start + length <= text.size(); ++length) {
+      const std::string_view view = std::string_view(text).substr(start, length);
+      const std::string copy(view);
+      const auto fromView = ParseReal(view);
+      const auto fromCopy = ParseReal(copy);
+      ASSERT_EQ(fromView.has_value(), fromCopy.has_value()) << copy;
+      if (!fromCopy) continue;
+      double expected = 0;
+      std::from_chars(copy.data(), copy.data() + copy.size(), expected);
+      ASSERT_EQ(*fromView, expected) << copy;
+      ASSERT_EQ(*fromCopy, expected) << copy;
+    }
+}
+
 TEST(Numbers, IntegersAndTokens) {
   EXPECT_EQ(ParseSignedInt("-12"), -12);
   EXPECT_FALSE(ParseSignedInt("12a").has_value());

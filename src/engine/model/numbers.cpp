@@ -278,6 +278,80 @@ std::optional<double> ParseRealSlow(std::string_view text) {
   return value;
 }
 
+// Eight characters from p as the bytes of a word, the first in the low byte,
+// each XOR '0' so that a digit reads as its value 0-9. Characters past `end`
+// read as NUL, which is no digit. Nothing outside [begin, end) is read: near
+// the end the word is the text's last eight characters moved down.
+std::uint64_t LoadDigitWord(const char* p, const char* begin, const char* end) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  const std::ptrdiff_t left = end - p;
+  std::uint64_t word = 0;
+  if (left >= 8) {
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  } else if (left <= 0) {
+    return kZeros;
+  } else if (end - begin >= 8) {
+    std::memcpy(&word, end - 8, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    word >>= 8 * (8 - left);
+  } else {
+    for (std::ptrdiff_t i = left - 1; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(p[i]);
+  }
+  return word ^ kZeros;
+}
+
+// How many of the word's bytes, from the low one, are digits (0-8).
+int LeadingDigitBytes(std::uint64_t word) {
+  // A byte above 9 gets its high bit set by adding 0x76 or has it already.
+  // A carry out of a non-digit byte only reaches the bytes above the first
+  // non-digit, which do not count.
+  const std::uint64_t notDigit = ((word + 0x7676767676767676ull) | word) & 0x8080808080808080ull;
+  return notDigit == 0 ? 8 : std::countr_zero(notDigit) >> 3;
+}
+
+// The value of the word's first k digit bytes (1 <= k <= 8), the first the
+// most significant: three multiply-and-add steps join neighbouring digits
+// into pairs, pairs into fours and fours into the eight.
+std::uint64_t DigitBytesValue(std::uint64_t word, int k) {
+  word <<= 8 * (8 - k);  // the digits not taken leave; zeros lead
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
+  return (((word & kPairs) * (100 + (1000000ull << 32))) + (((word >> 16) & kPairs) * (1 + (10000ull << 32)))) >> 32;
+}
+
+// The significant digits of a real gathered so far: up to 19 of them, and
+// whether a digit that is not zero was cut after those.
+struct RealDigits {
+  std::uint64_t mantissa = 0;
+  int seen = 0;    // digits read
+  int folded = 0;  // digits folded into the mantissa (the rest were cut)
+  bool cut = false;
+};
+
+// Reads the run of digits at p (in the text [begin, end)) into `digits`,
+// eight at a time; the end of the run.
+const char* GatherDigits(const char* p, const char* begin, const char* end, RealDigits& digits) {
+  for (;;) {
+    const std::uint64_t word = LoadDigitWord(p, begin, end);
+    const int k = LeadingDigitBytes(word);
+    if (k == 0) return p;
+    // Keep as many as the mantissa can take below 10^19.
+    int take = k;
+    while (take > 0 && digits.mantissa >= kPow10U[19 - take]) --take;
+    if (take > 0) digits.mantissa = digits.mantissa * kPow10U[take] + DigitBytesValue(word, take);
+    if (take < k) {
+      const int rest = k - take;
+      const std::uint64_t restMask = rest == 8 ? ~0ull : (1ull << (8 * rest)) - 1;
+      digits.cut |= ((word >> (8 * take)) & restMask) != 0;
+    }
+    digits.seen += k;
+    digits.folded += take;
+    p += k;
+    if (k < 8) return p;
+  }
+}
+
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__ANDROID__)
 // The x87 extended format: a 64-bit significand, so 19-digit mantissas and
 // powers of ten up to 1e27 are exact, and its low bits tell how close a
@@ -317,70 +391,44 @@ std::optional<double> ExtendedRound(std::uint64_t mantissa, int exponent, bool t
 std::optional<double> ParseReal(std::string_view text) {
   // One pass over the text checks the grammar ([sign] digits [. digits]
   // [e [sign] digits], a digit in the mantissa) and gathers up to 19
-  // significant digits. Leading zeros (GSI pads its words with them) and
-  // trailing zeros (the drawing file's 16 decimals) are not significant. A
-  // value whose digits fit 2^53 with a power of ten up to 1e22 is one exact
-  // multiplication or division of two exact doubles, so correctly rounded;
-  // a longer one (the 16 decimals of a full-precision double) is rounded in
-  // extended precision where that decides the double. Only what is left goes
-  // to from_chars. Every road gives the double from_chars gives.
-  const std::size_t n = text.size();
-  std::size_t i = 0;
+  // significant digits, eight at a time. Leading zeros (GSI pads its words
+  // with them) add nothing to the mantissa, and zeros cut after the 19th
+  // change nothing. A value whose digits fit 2^53 with a power of ten up to
+  // 1e22 is one exact multiplication or division of two exact doubles, so
+  // correctly rounded; a longer one (the 16 decimals of a full-precision
+  // double) is rounded in extended precision where that decides the double.
+  // Only what is left goes to from_chars. Every road gives the double
+  // from_chars gives.
+  const char* p = text.data();
+  const char* const end = p + text.size();
   bool negative = false;
-  if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint64_t mantissa = 0;
-  int kept = 0;      // digits in mantissa, inner zeros included
-  int length = 0;    // digits from the first significant one on
-  int fraction = 0;  // digits after the dot
-  int zeros = 0;     // zeros after the last kept digit, not yet in mantissa
-  bool anyDigit = false, dot = false, truncated = false;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      anyDigit = true;
-      fraction += dot;
-      if (length == 0 && c == '0') continue;
-      ++length;
-      if (c == '0') {
-        ++zeros;
-        continue;
-      }
-      if (truncated) continue;
-      if (kept + zeros + 1 <= 19) {
-        kept += zeros + 1;
-        for (; zeros > 0; --zeros) mantissa *= 10;
-        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      } else {
-        // Fill the mantissa to 19 digits, so the digits cut weigh under 1e-18 of it.
-        for (; kept < 19 && zeros > 0; --zeros, ++kept) mantissa *= 10;
-        truncated = true;
-      }
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      break;
-    }
-  }
-  if (!anyDigit) return std::nullopt;
-  if (i < n) {
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  RealDigits digits;
+  p = GatherDigits(p, text.data(), end, digits);
+  const int wholeUnfolded = digits.seen - digits.folded;
+  const int wholeFolded = digits.folded;
+  if (p < end && *p == '.') p = GatherDigits(p + 1, text.data(), end, digits);
+  if (digits.seen == 0) return std::nullopt;
+  if (p < end) {
     // Only an exponent may follow the mantissa.
-    if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
-    std::size_t k = i + 1;
-    if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-    if (k == n) return std::nullopt;
-    for (; k < n; ++k)
-      if (!IsDigit(text[k])) return std::nullopt;
+    if (*p != 'e' && *p != 'E') return std::nullopt;
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return std::nullopt;
+    for (; p < end; ++p)
+      if (!IsDigit(*p)) return std::nullopt;
     return ParseRealSlow(text);
   }
   // value = (mantissa + the digits cut) * 10^exponent
-  const int exponent = length - kept - fraction;
+  const std::uint64_t mantissa = digits.mantissa;
+  const int exponent = wholeUnfolded - (digits.folded - wholeFolded);
   constexpr std::uint64_t kExactMantissa = 1ull << 53;
-  if (!truncated && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
+  if (!digits.cut && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kPow10D[-exponent] : value * kPow10D[exponent];
     return negative ? -value : value;
   }
-  if (const std::optional<double> value = ExtendedRound(mantissa, exponent, truncated))
+  if (const std::optional<double> value = ExtendedRound(mantissa, exponent, digits.cut))
     return negative ? -*value : *value;
   return ParseRealSlow(text);
 }
