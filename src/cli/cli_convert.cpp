@@ -208,12 +208,12 @@ int RunConvert(const Args& args) {
     if (!written.Ok) return Fail(written.Error);
     const std::string prjError = WritePrjFile(PrjPathOf(c.Out), c.Options.System);
     if (!prjError.empty()) return Fail(prjError);
-    return 0;
+    ExitKeepingMemory(0);
   }
   const PageExport result = ExportForPage(drawing, *target, c.Out, c.Options);
   if (!result.Report.Written) return Fail(result.Message);
   std::printf("%s\n", result.Message.c_str());
-  return result.Report.Count > 0 ? 0 : 1;
+  ExitKeepingMemory(result.Report.Count > 0 ? 0 : 1);
 }
 
 }  // namespace tavorin::cli

@@ -35,7 +35,7 @@ int RunInfo(const Args& args) {
       if (c != '\r') out += c;
     std::printf("Errors in %s\n\n%s", args[0].c_str(), out.c_str());
   }
-  return 0;
+  ExitKeepingMemory(0);
 }
 
 }  // namespace tavorin::cli

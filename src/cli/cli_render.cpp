@@ -135,7 +135,7 @@ int RunRender(const Args& args) {
   }
   std::printf("Rendered  %u entities to  %s (%d x %d)\n", drawing.CountNotDeleted().Total(), out.c_str(),
               written.Width, written.Height);
-  return 0;
+  ExitKeepingMemory(0);
 }
 
 }  // namespace tavorin::cli

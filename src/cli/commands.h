@@ -24,4 +24,9 @@ int RunPrint(const Args& args);
 // listed and the drawing is used.
 bool ReadDrawingForCommand(const std::string& path, Drawing& drawing);
 
+// Ends the process with `code` once a command has written and closed all it
+// writes: the drawing's memory goes back to the system in one piece instead
+// of entity by entity, which for a million entities takes a tenth of a second.
+[[noreturn]] void ExitKeepingMemory(int code);
+
 }  // namespace tavorin::cli

@@ -72,6 +72,7 @@ class OneThreadCanvas : public QPainterCanvas {
  public:
   using QPainterCanvas::QPainterCanvas;
   std::vector<Band> Bands(int) override { return {}; }
+  bool ThreadsAllowed() const override { return false; }
 };
 
 // Every kind, pen widths and styles, fills and hatches, selection marks, texts

@@ -113,6 +113,9 @@ class Canvas {
     std::int32_t Top = 0, Bottom = 0;  // its rows: Top .. Bottom - 1
   };
   virtual std::vector<Band> Bands(int /*count*/) { return {}; }
+  // Whether a redraw on this canvas may use other threads besides its bands
+  // (work that never reaches the canvas, such as mapping the entities).
+  virtual bool ThreadsAllowed() const { return false; }
 };
 
 }  // namespace tavorin

@@ -715,6 +715,9 @@ std::vector<std::int32_t> ShownLayerIds(const Drawing& d) {
 
 // Below this many entities to paint, one thread paints the whole canvas.
 constexpr std::size_t kBandedItems = 20000;
+// Below this many polygons (about a millisecond of mapping) or other shapes,
+// one thread prepares them all.
+constexpr std::size_t kThreadedPrepare = 2000;
 
 // Candidates per kind (Drawing::ForEachEntityKind order); none means every entity.
 using KindCandidates = std::array<const SlotBits*, ViewIndex::kKinds>;
@@ -732,11 +735,32 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
     PrepareByLayer(store, ranks, ids.size(), canvas, c, candidates[static_cast<std::size_t>(kind)],
                    ListsOf(lists, store));
   };
-  prepare(d.CadPolygons, ViewIndex::kPolygons);
+  const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  // Polygons map every vertex, the costliest kind to prepare: on a large
+  // drawing a second core prepares them while this one prepares the rest.
+  // Each store is reached by one thread only; the texts, which are measured
+  // through the canvas, stay on this thread.
+  const auto toPrepare = [&](const auto& store, int kind) -> std::size_t {
+    const SlotBits* only = candidates[static_cast<std::size_t>(kind)];
+    if (only == nullptr) return store.Count();
+    std::size_t count = 0;
+    for (const std::uint64_t word : *only) count += static_cast<std::size_t>(std::popcount(word));
+    return count;
+  };
+  const std::size_t polygonCount = toPrepare(d.CadPolygons, ViewIndex::kPolygons);
+  const std::size_t otherCount = toPrepare(d.CadPoints, ViewIndex::kPoints) +
+                                 toPrepare(d.CadLines, ViewIndex::kLines) +
+                                 toPrepare(d.CadCircles, ViewIndex::kCircles);
+  std::thread polygonThread;
+  if (cores > 1 && canvas.ThreadsAllowed() && polygonCount >= kThreadedPrepare && otherCount >= kThreadedPrepare)
+    polygonThread = std::thread([&] { prepare(d.CadPolygons, ViewIndex::kPolygons); });
+  else
+    prepare(d.CadPolygons, ViewIndex::kPolygons);
   prepare(d.CadCircles, ViewIndex::kCircles);
   prepare(d.CadPoints, ViewIndex::kPoints);
   prepare(d.CadLines, ViewIndex::kLines);
   prepare(d.CadTexts, ViewIndex::kTexts);
+  if (polygonThread.joinable()) polygonThread.join();
   const auto paint = [&](Canvas& target, const DrawContext& context) {
     for (std::size_t r = 0; r < ids.size(); ++r) {
       PaintGroup(d.CadPolygons, polygons[r], target, context);
@@ -752,7 +776,6 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
   std::size_t items = 0;
   for (std::size_t r = 0; r < ids.size(); ++r)
     items += polygons[r].size() + circles[r].size() + points[r].size() + lines[r].size() + texts[r].size();
-  const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
   std::vector<Canvas::Band> bands;
   if (items >= kBandedItems && cores > 1) bands = canvas.Bands(cores);
   if (bands.empty()) {

@@ -67,6 +67,7 @@ class QPainterCanvas : public Canvas {
   void ClearClip() override;
   // Bands of a bitmap painted at one pixel per pixel, without transform or clip.
   std::vector<Band> Bands(int count) override;
+  bool ThreadsAllowed() const override { return image_ != nullptr; }
 
  private:
   void Init(QPaintDevice& device);
