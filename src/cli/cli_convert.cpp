@@ -163,7 +163,8 @@ int RunConvert(const Args& args) {
   const std::string to = FormatOf(table, c.To, c.Out, false);
   if (to.empty()) return Fail("no writer for " + (c.To.empty() ? c.Out : c.To));
   const FormatRow* target = to == "tvd" ? nullptr : table.FindById(to);
-  if (target && !target->Export) return Fail("this build has no writer for " + target->Family + " " + target->ExportFormat);
+  if (target && !target->Export)
+    return Fail("this build has no writer for " + target->Family + " " + target->ExportFormat);
 
   // The conversion's coordinate system: as given, else the .prj beside a drawing read.
   if (!c.Crs.empty()) {
@@ -185,7 +186,8 @@ int RunConvert(const Args& args) {
 
   const FormatRow* source = from == "tvd" ? nullptr : table.FindById(from);
   if (source && source->NeedsCoordinateSystem && !c.Options.System)
-    return Fail(source->Family + " positions are latitudes and longitudes: give the drawing's system with --crs or --crs-file");
+    return Fail(source->Family +
+                " positions are latitudes and longitudes: give the drawing's system with --crs or --crs-file");
 
   Drawing drawing;
   if (from == "tvd") {

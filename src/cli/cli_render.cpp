@@ -133,8 +133,8 @@ int RunRender(const Args& args) {
     std::fprintf(stderr, "%s\n", written.Error.c_str());
     return 2;
   }
-  std::printf("Rendered  %u entities to  %s (%d x %d)\n", drawing.CountNotDeleted().Total(), out.c_str(),
-              written.Width, written.Height);
+  std::printf("Rendered  %u entities to  %s (%d x %d)\n", drawing.CountNotDeleted().Total(), out.c_str(), written.Width,
+              written.Height);
   ExitKeepingMemory(0);
 }
 

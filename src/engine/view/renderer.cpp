@@ -748,14 +748,14 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
     return count;
   };
   const std::size_t polygonCount = toPrepare(d.CadPolygons, ViewIndex::kPolygons);
-  const std::size_t otherCount = toPrepare(d.CadPoints, ViewIndex::kPoints) +
-                                 toPrepare(d.CadLines, ViewIndex::kLines) +
+  const std::size_t otherCount = toPrepare(d.CadPoints, ViewIndex::kPoints) + toPrepare(d.CadLines, ViewIndex::kLines) +
                                  toPrepare(d.CadCircles, ViewIndex::kCircles);
   std::thread polygonThread;
-  if (cores > 1 && canvas.ThreadsAllowed() && polygonCount >= kThreadedPrepare && otherCount >= kThreadedPrepare)
+  if (cores > 1 && canvas.ThreadsAllowed() && polygonCount >= kThreadedPrepare && otherCount >= kThreadedPrepare) {
     polygonThread = std::thread([&] { prepare(d.CadPolygons, ViewIndex::kPolygons); });
-  else
+  } else {
     prepare(d.CadPolygons, ViewIndex::kPolygons);
+  }
   prepare(d.CadCircles, ViewIndex::kCircles);
   prepare(d.CadPoints, ViewIndex::kPoints);
   prepare(d.CadLines, ViewIndex::kLines);
