@@ -35,9 +35,7 @@
 #include <new>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "engine/model/huge_pages.h"
 
 namespace tavorin {
 
@@ -142,7 +140,7 @@ class Store {
       // ones in a large segment): a small segment's first page may be shared
       // with other memory and is left out.
       const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(segments_[k]);
-      const std::size_t unit = SegmentBytes(k) >= 2 * kHugePage ? kHugePage : kPage;
+      const std::size_t unit = IsHugeBlock(SegmentBytes(k)) ? kHugePage : kPage;
       const auto page = [base, unit](std::uint32_t records) {
         const std::uintptr_t at = base + std::size_t{records} * sizeof(T);
         return std::max(at / unit * unit, (base + unit - 1) / unit * unit);
@@ -222,7 +220,6 @@ class Store {
   static constexpr std::uint32_t kFirstSize = 1u << kFirstBits;
   // Enough doubling segments for any 32-bit index.
   static constexpr unsigned kMaxSegments = 32 - kFirstBits + 1;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
   static constexpr std::size_t kPage = 4096;
 
   static constexpr std::size_t SegmentSize(unsigned k) { return std::size_t{kFirstSize} << k; }
@@ -232,21 +229,18 @@ class Store {
   }
   static std::size_t SegmentBytes(unsigned k) {
     const std::size_t bytes = SegmentSize(k) * sizeof(T);
-    return bytes >= 2 * kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    return IsHugeBlock(bytes) ? HugeRounded(bytes) : bytes;
   }
 
   static T* AllocateSegment(unsigned k) {
     const std::size_t bytes = SegmentBytes(k);
-    if (bytes < 2 * kHugePage) return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
-    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (!IsHugeBlock(bytes)) return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
+    void* p = AllocateHugeBlock(bytes);
     if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the memory works the same
-#endif
     return static_cast<T*>(p);
   }
   static void FreeSegment(T* p, unsigned k) {
-    if (SegmentBytes(k) < 2 * kHugePage) ::operator delete (static_cast<void*>(p), std::align_val_t{alignof(T)});
+    if (!IsHugeBlock(SegmentBytes(k))) ::operator delete (static_cast<void*>(p), std::align_val_t{alignof(T)});
     else std::free(p);
   }
 

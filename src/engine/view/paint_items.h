@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/model/huge_pages.h"
 #include "engine/model/records.h"
 
 namespace tavorin {
@@ -41,17 +42,23 @@ struct PolygonItem {
   std::int32_t MinX, MinY, MaxX, MaxY;
 };
 
+// A list of one layer's items. A large one (a million points take 32 MB)
+// is taken in huge pages, so filling it the first time faults a few times
+// rather than once every 4 KB.
+template <class Item>
+using PaintList = std::vector<Item, HugePageAllocator<Item>>;
+
 // One list per shown layer for each kind. Kept from one redraw to the next
 // (see RedrawMemory), a redraw refills memory it already holds: a list of a
 // million items taken afresh each time comes back from the system as new
 // pages, which the redraw then pays for faulting in, most of all when other
 // work (the history of edits) took the memory freed by the redraw before.
 struct PaintLists {
-  std::vector<std::vector<PolygonItem>> Polygons;
-  std::vector<std::vector<std::uint32_t>> Texts;
-  std::vector<std::vector<PointItem>> Points;
-  std::vector<std::vector<LineItem>> Lines;
-  std::vector<std::vector<CircleItem>> Circles;
+  std::vector<PaintList<PolygonItem>> Polygons;
+  std::vector<PaintList<std::uint32_t>> Texts;
+  std::vector<PaintList<PointItem>> Points;
+  std::vector<PaintList<LineItem>> Lines;
+  std::vector<PaintList<CircleItem>> Circles;
 
   // Gives the memory back when the last redraw filled less than a quarter of
   // it (the drawing shrank or the view closed in), so a large drawing closed

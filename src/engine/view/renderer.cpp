@@ -609,7 +609,7 @@ void PrefetchRecord(const T& record) {
 // only what may show is painted afterwards.
 template <class T, class Item>
 void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCount, Canvas& canvas,
-                    const DrawContext& c, const SlotBits* candidates, std::vector<std::vector<Item>>& groups) {
+                    const DrawContext& c, const SlotBits* candidates, std::vector<PaintList<Item>>& groups) {
   // The lists keep their memory from the last redraw.
   groups.resize(rankCount);
   for (auto& g : groups) g.clear();
@@ -672,7 +672,7 @@ void PrepareByLayer(Store<T>& store, const LayerRanks& ranks, std::size_t rankCo
 // touches in the store, a counter that threads must not share, and a
 // shared counter is a cache line every thread fights over.
 template <class T>
-void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
+void PaintGroup(Store<T>& store, const PaintList<std::uint32_t>& slots, Canvas& canvas, const DrawContext& c) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -681,8 +681,7 @@ void PaintGroup(Store<T>& store, const std::vector<std::uint32_t>& slots, Canvas
   }
 }
 
-void PaintGroup(Store<TCadPolygon>& store, const std::vector<PolygonItem>& items, Canvas& canvas,
-                const DrawContext& c) {
+void PaintGroup(Store<TCadPolygon>& store, const PaintList<PolygonItem>& items, Canvas& canvas, const DrawContext& c) {
   constexpr std::size_t kAhead = 8;
   const std::size_t n = items.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -693,7 +692,7 @@ void PaintGroup(Store<TCadPolygon>& store, const std::vector<PolygonItem>& items
 }
 
 template <class T, class Item>
-void PaintGroup(Store<T>& store, const std::vector<Item>& items, Canvas& canvas, const DrawContext& c) {
+void PaintGroup(Store<T>& store, const PaintList<Item>& items, Canvas& canvas, const DrawContext& c) {
   for (const Item& item : items) {
     PaintItem(item, canvas, c);
     if (item.Selected == 1) PaintMark(store.Cache(item.Slot), canvas, c);

@@ -36,7 +36,7 @@ const char* WriterFormat(ImageFormat f) {
 }  // namespace
 
 QImage NewDrawingBitmap(int width, int height) {
-  return QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  return NewBitmap(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
 }
 
 void RenderToImage(Drawing& drawing, QImage& image, const RenderOptions& options, const TemporaryEntities& temporary) {

@@ -5,9 +5,35 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/model/huge_pages.h"
+
 namespace tavorin {
+
+QImage NewBitmap(int width, int height, QImage::Format format) {
+  const qsizetype bytesPerLine =
+      ((static_cast<qsizetype>(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+  const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(std::max(height, 0));
+  if (width <= 0 || height <= 0 || !IsHugeBlock(bytes)) return QImage(width, height, format);
+  void* block = AllocateHugeBlock(bytes);
+  if (block == nullptr) return QImage(width, height, format);
+  return QImage(
+      static_cast<uchar*>(block), width, height, bytesPerLine, format, [](void* p) { std::free(p); }, block);
+}
+
+QImage CopyBitmap(const QImage& source) {
+  QImage copy = NewBitmap(source.width(), source.height(), source.format());
+  if (copy.isNull() || copy.bytesPerLine() != source.bytesPerLine() || copy.sizeInBytes() != source.sizeInBytes())
+    return source.copy();
+  std::memcpy(copy.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
+  copy.setDotsPerMeterX(source.dotsPerMeterX());
+  copy.setDotsPerMeterY(source.dotsPerMeterY());
+  copy.setDevicePixelRatio(source.devicePixelRatio());
+  copy.setColorTable(source.colorTable());
+  return copy;
+}
 
 namespace {
 
@@ -93,7 +119,7 @@ std::vector<Canvas::Band> QPainterCanvas::Bands(int count) {
       bands.push_back(Band{nullptr, top, bottom});
       continue;
     }
-    auto copy = std::make_unique<QImage>(image_->copy());
+    auto copy = std::make_unique<QImage>(CopyBitmap(*image_));
     auto band = std::make_unique<QPainterCanvas>(*copy);
     band->bandImage_ = std::move(copy);
     band->bandOf_ = image_;

@@ -150,4 +150,11 @@ class QPainterCanvas : public Canvas {
   QRect userClipRect_;
 };
 
+// A new bitmap of the size and format, its pixels not yet set; a large one
+// (several megabytes) in huge pages, which its first painting faults in a few
+// times instead of once every 4 KB.
+QImage NewBitmap(int width, int height, QImage::Format format);
+// A copy of the bitmap (pixels, format, dots per metre) made the same way.
+QImage CopyBitmap(const QImage& source);
+
 }  // namespace tavorin

@@ -1,10 +1,8 @@
 #include "engine/session/edit/history.h"
 
+#include "engine/model/huge_pages.h"
 #include "engine/session/edit/modify.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -52,10 +50,7 @@ std::size_t DeepBytes(const std::vector<V>& v) {
 }
 
 // The images of a large edit take megabytes at once: like the stores, they ask
-// for huge pages, which saves most of the page faults of touching fresh memory.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-bool HugeImage(std::size_t bytes) { return bytes >= 2 * kHugePage; }
-std::size_t HugeRounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+// for huge pages (huge_pages.h).
 
 // The memory of dropped steps goes to the next ones. A large edit writes
 // megabytes of images once; in fresh memory every page also costs a fault
@@ -133,11 +128,8 @@ void* AllocateImage(std::size_t bytes) {
     if (void* kept = ImageRecycler::Instance().Take(bytes)) return kept;
 #endif
   void* p = nullptr;
-  if (HugeImage(bytes)) {
-    p = std::aligned_alloc(kHugePage, HugeRounded(bytes));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (p != nullptr) ::madvise(p, HugeRounded(bytes), MADV_HUGEPAGE);  // a hint only
-#endif
+  if (IsHugeBlock(bytes)) {
+    p = AllocateHugeBlock(bytes);
   } else {
     p = std::malloc(bytes > 0 ? bytes : 1);
   }
