@@ -107,6 +107,33 @@ TEST(QPainterCanvasTest, FilledBoxesArePenAndBrushRectangles) {
   }
 }
 
+// Bitmaps of a few kilobytes and of several megabytes (taken in huge pages)
+// behave alike: painted, copied with their resolution, shared and let go.
+TEST(QPainterCanvasTest, LargeAndSmallBitmapsPaintAndCopyAlike) {
+  for (const QSize size : {QSize(120, 80), QSize(1600, 900), QSize(1601, 1203)}) {
+    QImage image = NewBitmap(size.width(), size.height(), QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), size);
+    ASSERT_EQ(image.format(), QImage::Format_RGB32);
+    image.fill(Rgb(kBlack));
+    image.setDotsPerMeterY(5000);
+    {
+      QPainterCanvas canvas(image);
+      canvas.SetPen(Pen{kGreen, 3, StyleSolid, PenMode::Copy});
+      canvas.Line(0, 0, size.width() - 1, size.height() - 1);
+    }
+    EXPECT_EQ(image.pixel(size.width() / 2, size.height() / 2), Rgb(kGreen)) << size.width();
+    QImage reference = image.copy();
+    const QImage copy = CopyBitmap(image);
+    EXPECT_EQ(copy, reference);
+    EXPECT_EQ(copy.dotsPerMeterY(), 5000);
+    // A shared copy detaches on its first change and leaves the other alone.
+    QImage shared = copy;
+    shared.fill(Rgb(kWhite));
+    EXPECT_EQ(copy, reference);
+    EXPECT_EQ(shared.pixel(0, 0), Rgb(kWhite));
+  }
+}
+
 TEST(QPainterCanvasTest, HighDpiBitmapKeepsLogicalGeometry) {
   // A bitmap at twice the pixels: the canvas measures in logical pixels and a
   // logical line lands on the doubled device pixels.
