@@ -294,6 +294,19 @@ TEST(DrawingFileThreads, DamagedFilesGiveTheSameDrawingAndErrors) {
   }
 }
 
+// A value with blanks or tabs about it, or words after it, reads as its first
+// token, in pieces as in one piece (a tab is a control character the line
+// scan passes over).
+TEST(DrawingFileThreads, ValuesAmongBlanksTabsAndWordsReadAsTheirFirstToken) {
+  const std::string text = SampleText(48);
+  const std::string changed =
+      ReplaceField(ReplaceField(text, "@entitypoint", 2, 4, " \t12.5\t "), "@entitypoint", 3, 5, "7 metres");
+  const Outcome one = ExpectSameInPieces(changed);
+  EXPECT_TRUE(one.report.Errors.empty()) << one.report.Errors;
+  EXPECT_NE(one.saved.find("\r\n12.5000000000000000\r\n"), std::string::npos);
+  EXPECT_NE(one.saved.find("\r\n7.0000000000000000\r\n"), std::string::npos);
+}
+
 TEST(DrawingFileThreads, ErrorLineNumbersCountTheEarlierPieces) {
   const std::string text = SampleText(48);
   const std::string damaged = ReplaceLine(text, "@entitycircle", 5, "@entitycircle\r\n1\r\n1\r\nbad");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +19,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/io/line_io.h"
 #include "engine/model/numbers.h"
@@ -874,7 +879,11 @@ class FieldReader {
   bool Number(int error, bool drops, Parse parse, Store store) {
     auto line = Line(error);
     if (!line) return false;
-    auto value = parse(FirstToken(*line));
+    // The parsers take no blanks: a value that reads from the whole line is
+    // the one its first token gives, so only a line with blanks (or no
+    // number) pays for finding that token.
+    auto value = parse(*line);
+    if (!value) value = parse(FirstToken(*line));
     if (!value) {
       Record(error, in_.LineNumber());
       if (drops) drop_ = true;
@@ -1395,9 +1404,8 @@ class PieceLines {
 
   bool Next(std::string_view& line) {
     const char* b = p_;
-    for (const char* q = b; q < end_; ++q) {
+    for (const char* q = b; (q = ControlAtOrAfter(q)) < end_; ++q) {
       const char c = *q;
-      if (static_cast<unsigned char>(c) > '\r') continue;
       if (c == '\n') return Hand(line, b, q, q + 1);
       if (c == '\r') return Hand(line, b, q, q + 1 < end_ && q[1] == '\n' ? q + 2 : q + 1);
     }
@@ -1422,6 +1430,23 @@ class PieceLines {
   }
   bool NextPiece(std::string_view& line);
   void Enter(std::uint64_t piece, std::size_t offset);
+
+  // The first byte at or after q that may end a line (a control character up
+  // to CR), or end_: sixteen bytes at a time, as the lines of the file are
+  // mostly longer than that.
+  const char* ControlAtOrAfter(const char* q) const {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end_ - q >= 16; q += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const int atMostCr = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, cr), bytes));
+      if (atMostCr != 0) return q + std::countr_zero(static_cast<unsigned>(atMostCr));
+    }
+#endif
+    for (; q < end_; ++q)
+      if (static_cast<unsigned char>(*q) <= '\r') return q;
+    return end_;
+  }
 
   PieceReader& pieces_;
   const bool continues_;

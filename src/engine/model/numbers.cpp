@@ -37,7 +37,8 @@ constexpr std::uint64_t kPow10U[] = {1ull,
                                      1000000000000000ull,
                                      10000000000000000ull,
                                      100000000000000000ull,
-                                     1000000000000000000ull};
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
 
 // Eight decimal digits of n < 10^8, leading zeros included, as the bytes of
 // one 64-bit word in text order, from a few multiplications on its lanes: the
@@ -329,16 +330,23 @@ struct RealDigits {
   bool cut = false;
 };
 
+// The digits of n without leading zeros (none for 0).
+int DigitCount(std::uint64_t n) {
+  // bit_width * 1233 / 4096 is floor(log10) of the smallest value of that width, or one less.
+  const int guess = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
+  return guess + (n >= kPow10U[guess]);
+}
+
 // Reads the run of digits at p (in the text [begin, end)) into `digits`,
 // eight at a time; the end of the run.
-const char* GatherDigits(const char* p, const char* begin, const char* end, RealDigits& digits) {
+[[gnu::always_inline]] inline const char* GatherDigits(const char* p, const char* begin, const char* end,
+                                                       RealDigits& digits) {
   for (;;) {
     const std::uint64_t word = LoadDigitWord(p, begin, end);
     const int k = LeadingDigitBytes(word);
     if (k == 0) return p;
     // Keep as many as the mantissa can take below 10^19.
-    int take = k;
-    while (take > 0 && digits.mantissa >= kPow10U[19 - take]) --take;
+    const int take = std::min(k, 19 - DigitCount(digits.mantissa));
     if (take > 0) digits.mantissa = digits.mantissa * kPow10U[take] + DigitBytesValue(word, take);
     if (take < k) {
       const int rest = k - take;
@@ -352,38 +360,77 @@ const char* GatherDigits(const char* p, const char* begin, const char* end, Real
   }
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__ANDROID__)
-// The x87 extended format: a 64-bit significand, so 19-digit mantissas and
-// powers of ten up to 1e27 are exact, and its low bits tell how close a
-// value lies to the rounding midpoint between two doubles.
-constexpr bool kExtendedReals = std::numeric_limits<long double>::digits == 64;
-#else
-constexpr bool kExtendedReals = false;
-#endif
-
-constexpr long double kPow10L[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                                   1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                                   1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-
-// mantissa * 10^exponent rounded to a double, when the extended product or
-// quotient decides it; nullopt when the value lies within the error bound of
-// a midpoint between two doubles (about one value in a hundred).
-std::optional<double> ExtendedRound(std::uint64_t mantissa, int exponent, bool truncated) {
-  if constexpr (!kExtendedReals) {
-    return std::nullopt;
-  } else {
-    if (mantissa == 0 || exponent < -27 || exponent > 27) return std::nullopt;
-    long double r = static_cast<long double>(mantissa);
-    r = exponent < 0 ? r / kPow10L[-exponent] : r * kPow10L[exponent];
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &r, sizeof significand);
-    // One rounding of the operation is half a unit of the 64-bit significand;
-    // digits cut after the 19th (mantissa >= 1e18) add under 19 units more.
-    const int bound = truncated ? 20 : 1;
-    const int low = static_cast<int>(significand & 0x7FF);  // the 11 bits a double drops
-    if (low >= 0x400 - bound && low <= 0x400 + bound) return std::nullopt;
-    return static_cast<double>(r);
+// The double nearest the binary number `whole` * 2^-shift, where `whole` has
+// more significant bits than a double holds and `sticky` says that bits below
+// it were dropped (not all zero); half-way rounds to even. The result is a
+// normal double (the callers' ranges never leave it).
+double RoundBinary(std::uint64_t whole, bool sticky, int shift) {
+  const int extra = static_cast<int>(std::bit_width(whole)) - 53;  // bits beyond a double's 53
+  const std::uint64_t half = std::uint64_t{1} << (extra - 1);
+  const std::uint64_t rest = whole & ((half << 1) - 1);
+  std::uint64_t significand = whole >> extra;
+  if (rest > half || (rest == half && (sticky || (significand & 1) != 0))) ++significand;
+  int exponent = extra - shift;  // value = significand * 2^exponent
+  if (significand == std::uint64_t{1} << 53) {
+    significand >>= 1;
+    ++exponent;
   }
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+  const auto biased = static_cast<std::uint64_t>(1023 + 52 + exponent);
+  return std::bit_cast<double>(biased << 52 | (significand & kFraction));
+}
+
+// The quotient and remainder of high:low / divisor, where high < divisor.
+std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+  std::uint64_t quotient = 0;
+  __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), [d] "rm"(divisor) : "cc");
+  return quotient;
+#else
+  const Uint128 n = (Uint128{high} << 64) | low;
+  remainder = static_cast<std::uint64_t>(n % divisor);
+  return static_cast<std::uint64_t>(n / divisor);
+#endif
+}
+
+// mantissa * 10^exponent (plus a fraction of a unit of the mantissa when
+// `cut`, which then holds 19 digits) rounded to a double by exact integer
+// arithmetic, for exponents of -19 to 19; nullopt outside them and in the
+// rare case where the digits cut could decide the rounding.
+std::optional<double> IntegerRound(std::uint64_t mantissa, int exponent, bool cut) {
+  if (mantissa == 0 || exponent < -19 || exponent > 19) return std::nullopt;
+  if (exponent >= 0) {
+    // The digits cut span 10^exponent units of the product: only the units
+    // digit (exponent 0) lies below every rounding boundary.
+    if (cut && exponent > 0) return std::nullopt;
+    const Uint128 product = Uint128{mantissa} * kPow10U[exponent];
+    const auto high = static_cast<std::uint64_t>(product >> 64), low = static_cast<std::uint64_t>(product);
+    const int bits = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
+    if (bits <= 53) return static_cast<double>(low);  // exact
+    const int drop = bits - 55;
+    if (drop <= 0) return RoundBinary(low, cut, 0);
+    const std::uint64_t whole = static_cast<std::uint64_t>(product >> drop);
+    const bool dropped = (product & ((Uint128{1} << drop) - 1)) != 0;
+    return RoundBinary(whole, dropped || cut, -drop);
+  }
+  // Scaled so that the quotient has 55 or 56 bits (more when the mantissa is
+  // far larger than the divisor): mantissa * 2^shift / 10^-exponent.
+  const std::uint64_t divisor = kPow10U[-exponent];
+  const int shift =
+      std::max(0, 55 - static_cast<int>(std::bit_width(mantissa)) + static_cast<int>(std::bit_width(divisor)));
+  const Uint128 scaled = Uint128{mantissa} << shift;
+  std::uint64_t remainder = 0;
+  const std::uint64_t quotient =
+      DivideWide(static_cast<std::uint64_t>(scaled >> 64), static_cast<std::uint64_t>(scaled), divisor, remainder);
+  const double value = RoundBinary(quotient, remainder != 0 || cut, shift);
+  if (!cut) return value;
+  // The digits cut add under 2^shift / divisor to the quotient, less than one
+  // unit (the mantissa has 19 digits): the value may pass quotient + 1 only
+  // when the remainder is that close to the divisor, and then decides
+  // nothing as long as quotient + 1 rounds alike.
+  if (Uint128{remainder} + (Uint128{1} << shift) < divisor) return value;
+  if (RoundBinary(quotient + 1, true, shift) == value) return value;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -396,7 +443,7 @@ std::optional<double> ParseReal(std::string_view text) {
   // change nothing. A value whose digits fit 2^53 with a power of ten up to
   // 1e22 is one exact multiplication or division of two exact doubles, so
   // correctly rounded; a longer one (the 16 decimals of a full-precision
-  // double) is rounded in extended precision where that decides the double.
+  // double) is rounded from an exact integer product or quotient.
   // Only what is left goes to from_chars. Every road gives the double
   // from_chars gives.
   const char* p = text.data();
@@ -428,7 +475,7 @@ std::optional<double> ParseReal(std::string_view text) {
     value = exponent < 0 ? value / kPow10D[-exponent] : value * kPow10D[exponent];
     return negative ? -value : value;
   }
-  if (const std::optional<double> value = ExtendedRound(mantissa, exponent, digits.cut))
+  if (const std::optional<double> value = IntegerRound(mantissa, exponent, digits.cut))
     return negative ? -*value : *value;
   return ParseRealSlow(text);
 }
