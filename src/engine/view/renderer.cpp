@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -714,6 +715,7 @@ std::vector<std::int32_t> ShownLayerIds(const Drawing& d) {
 
 // Below this many entities to paint, one thread paints the whole canvas.
 constexpr std::size_t kBandedItems = 20000;
+constexpr int kBandsPerCore = 2;
 // Below this many polygons (about a millisecond of mapping) or other shapes,
 // one thread prepares them all.
 constexpr std::size_t kThreadedPrepare = 2000;
@@ -775,20 +777,28 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
   std::size_t items = 0;
   for (std::size_t r = 0; r < ids.size(); ++r)
     items += polygons[r].size() + circles[r].size() + points[r].size() + lines[r].size() + texts[r].size();
+  // Twice as many bands as cores, each taken by the next thread free: a
+  // drawing is seldom spread evenly down the canvas, and with one band per
+  // core the core with the emptier band would wait for the other.
   std::vector<Canvas::Band> bands;
-  if (items >= kBandedItems && cores > 1) bands = canvas.Bands(cores);
+  if (items >= kBandedItems && cores > 1) bands = canvas.Bands(kBandsPerCore * cores);
   if (bands.empty()) {
     paint(canvas, c);
     return;
   }
-  std::vector<std::thread> others;
   std::vector<DrawContext> contexts(bands.size(), c);
   for (std::size_t k = 0; k < bands.size(); ++k) {
     contexts[k].Top = bands[k].Top;
     contexts[k].Bottom = bands[k].Bottom;
-    if (k > 0) others.emplace_back([&, k] { paint(*bands[k].Target, contexts[k]); });
   }
-  paint(canvas, contexts[0]);
+  std::atomic<std::size_t> nextBand{0};
+  const auto paintBands = [&] {
+    for (std::size_t k; (k = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands.size();)
+      paint(k == 0 ? canvas : *bands[k].Target, contexts[k]);
+  };
+  std::vector<std::thread> others;
+  for (int t = 1; t < cores && static_cast<std::size_t>(t) < bands.size(); ++t) others.emplace_back(paintBands);
+  paintBands();
   for (std::thread& t : others) t.join();
   bands.clear();  // the bands' rows reach the canvas
 }
