@@ -5,9 +5,11 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "engine/io/line_io.h"
 #include "engine/model/drawing.h"
+#include "ui/canvas/png_encoder.h"
 #include "ui/canvas/qpainter_canvas.h"
 
 namespace tavorin {
@@ -72,7 +74,12 @@ ImageWriteResult WriteImage(const QImage& image, ImageFormat format, const std::
   // once complete, so a failed write never leaves half a picture in place of
   // the old one.
   QByteArray bytes;
-  {
+  const std::optional<QByteArray> png = format == ImageFormat::Png
+                                            ? EncodePng(picture, static_cast<int>(std::thread::hardware_concurrency()))
+                                            : std::nullopt;
+  if (png) {
+    bytes = *png;
+  } else {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, WriterFormat(format));
