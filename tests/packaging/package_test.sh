@@ -16,6 +16,8 @@ deb=$(ls "$work"/out/tavorin_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "no Qt runtime in Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q "fonts-liberation2" || fail "no fonts in Depends"
+# PROJ is loaded when first used, so the library scan does not add it.
+dpkg-deb -f "$deb" Depends | grep -q "libproj[0-9]" || fail "no PROJ in Depends: $(dpkg-deb -f "$deb" Depends)"
 
 for f in usr/bin/tavorin usr/bin/tavorin-cli \
          usr/share/applications/tavorin.desktop \

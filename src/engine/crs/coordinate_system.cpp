@@ -1,5 +1,6 @@
 #include "engine/crs/coordinate_system.h"
 
+#include <dlfcn.h>
 #include <proj.h>
 
 #include <algorithm>
@@ -9,6 +10,104 @@
 namespace tavorin {
 
 namespace {
+
+// PROJ is loaded on the first use of a coordinate system, not when the
+// program starts: with the libraries it needs in turn (SQLite, TIFF, curl
+// and its TLS stack, some forty in all) it doubled the time every start of
+// tavorin and tavorin-cli spent loading libraries, and most runs never use
+// it. The functions this file calls are taken from it by name; below, each
+// name stands for its pointer, so the calls read as PROJ's own.
+// clang-format off
+#define TAVORIN_PROJ_FUNCTIONS(X) \
+  X(proj_as_wkt) \
+  X(proj_context_create) \
+  X(proj_context_destroy) \
+  X(proj_context_errno) \
+  X(proj_context_errno_string) \
+  X(proj_create) \
+  X(proj_create_crs_to_crs_from_pj) \
+  X(proj_crs_get_sub_crs) \
+  X(proj_crs_info_list_destroy) \
+  X(proj_destroy) \
+  X(proj_errno_reset) \
+  X(proj_get_crs_info_list_from_database) \
+  X(proj_get_crs_list_parameters_create) \
+  X(proj_get_crs_list_parameters_destroy) \
+  X(proj_get_id_auth_name) \
+  X(proj_get_id_code) \
+  X(proj_get_name) \
+  X(proj_get_source_crs) \
+  X(proj_get_type) \
+  X(proj_identify) \
+  X(proj_int_list_destroy) \
+  X(proj_is_crs) \
+  X(proj_is_equivalent_to_with_ctx) \
+  X(proj_list_destroy) \
+  X(proj_list_get) \
+  X(proj_list_get_count) \
+  X(proj_log_func) \
+  X(proj_log_level) \
+  X(proj_normalize_for_visualization) \
+  X(proj_trans_generic)
+// clang-format on
+
+struct ProjLibrary {
+#define TAVORIN_PROJ_POINTER(name) decltype(&::name) name = nullptr;
+  TAVORIN_PROJ_FUNCTIONS(TAVORIN_PROJ_POINTER)
+#undef TAVORIN_PROJ_POINTER
+  bool Loaded = false;
+
+  // Loaded once; without the library (or with one lacking a function) no
+  // context can be made, which every caller reports as PROJ not starting.
+  static const ProjLibrary& Instance() {
+    static const ProjLibrary library = [] {
+      ProjLibrary l;
+      void* handle = ::dlopen(TAVORIN_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) return l;
+      bool all = true;
+#define TAVORIN_PROJ_LOOKUP(name)                                                                                      \
+  l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                                \
+  all = all && l.name != nullptr;
+      TAVORIN_PROJ_FUNCTIONS(TAVORIN_PROJ_LOOKUP)
+#undef TAVORIN_PROJ_LOOKUP
+      l.Loaded = all;
+      return l;
+    }();
+    return library;
+  }
+};
+
+#define TAVORIN_PROJ_NAME(name) (ProjLibrary::Instance().name)
+#define proj_as_wkt TAVORIN_PROJ_NAME(proj_as_wkt)
+#define proj_context_create TAVORIN_PROJ_NAME(proj_context_create)
+#define proj_context_destroy TAVORIN_PROJ_NAME(proj_context_destroy)
+#define proj_context_errno TAVORIN_PROJ_NAME(proj_context_errno)
+#define proj_context_errno_string TAVORIN_PROJ_NAME(proj_context_errno_string)
+#define proj_create TAVORIN_PROJ_NAME(proj_create)
+#define proj_create_crs_to_crs_from_pj TAVORIN_PROJ_NAME(proj_create_crs_to_crs_from_pj)
+#define proj_crs_get_sub_crs TAVORIN_PROJ_NAME(proj_crs_get_sub_crs)
+#define proj_crs_info_list_destroy TAVORIN_PROJ_NAME(proj_crs_info_list_destroy)
+#define proj_destroy TAVORIN_PROJ_NAME(proj_destroy)
+#define proj_errno_reset TAVORIN_PROJ_NAME(proj_errno_reset)
+#define proj_get_crs_info_list_from_database TAVORIN_PROJ_NAME(proj_get_crs_info_list_from_database)
+#define proj_get_crs_list_parameters_create TAVORIN_PROJ_NAME(proj_get_crs_list_parameters_create)
+#define proj_get_crs_list_parameters_destroy TAVORIN_PROJ_NAME(proj_get_crs_list_parameters_destroy)
+#define proj_get_id_auth_name TAVORIN_PROJ_NAME(proj_get_id_auth_name)
+#define proj_get_id_code TAVORIN_PROJ_NAME(proj_get_id_code)
+#define proj_get_name TAVORIN_PROJ_NAME(proj_get_name)
+#define proj_get_source_crs TAVORIN_PROJ_NAME(proj_get_source_crs)
+#define proj_get_type TAVORIN_PROJ_NAME(proj_get_type)
+#define proj_identify TAVORIN_PROJ_NAME(proj_identify)
+#define proj_int_list_destroy TAVORIN_PROJ_NAME(proj_int_list_destroy)
+#define proj_is_crs TAVORIN_PROJ_NAME(proj_is_crs)
+#define proj_is_equivalent_to_with_ctx TAVORIN_PROJ_NAME(proj_is_equivalent_to_with_ctx)
+#define proj_list_destroy TAVORIN_PROJ_NAME(proj_list_destroy)
+#define proj_list_get TAVORIN_PROJ_NAME(proj_list_get)
+#define proj_list_get_count TAVORIN_PROJ_NAME(proj_list_get_count)
+#define proj_log_func TAVORIN_PROJ_NAME(proj_log_func)
+#define proj_log_level TAVORIN_PROJ_NAME(proj_log_level)
+#define proj_normalize_for_visualization TAVORIN_PROJ_NAME(proj_normalize_for_visualization)
+#define proj_trans_generic TAVORIN_PROJ_NAME(proj_trans_generic)
 
 // Owners of PROJ's objects, so every exit path releases them.
 struct ContextDeleter {
@@ -23,6 +122,7 @@ using PjPtr = std::unique_ptr<PJ, PjDeleter>;
 // A context of its own that keeps PROJ's diagnostics off standard error: the
 // reasons reach the person through the error texts instead.
 ContextPtr NewContext() {
+  if (!ProjLibrary::Instance().Loaded) return nullptr;
   ContextPtr context(proj_context_create());
   if (context) proj_log_level(context.get(), PJ_LOG_NONE);
   return context;
