@@ -716,9 +716,9 @@ std::vector<std::int32_t> ShownLayerIds(const Drawing& d) {
 // Below this many entities to paint, one thread paints the whole canvas.
 constexpr std::size_t kBandedItems = 20000;
 constexpr int kBandsPerCore = 2;
-// Below this many polygons (about a millisecond of mapping) or other shapes,
-// one thread prepares them all.
-constexpr std::size_t kThreadedPrepare = 2000;
+// Below this many shapes (about a millisecond of mapping), one thread
+// prepares them all.
+constexpr std::size_t kThreadedPrepare = 4000;
 
 // Candidates per kind (Drawing::ForEachEntityKind order); none means every entity.
 using KindCandidates = std::array<const SlotBits*, ViewIndex::kKinds>;
@@ -737,10 +737,11 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
                    ListsOf(lists, store));
   };
   const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-  // Polygons map every vertex, the costliest kind to prepare: on a large
-  // drawing a second core prepares them while this one prepares the rest.
-  // Each store is reached by one thread only; the texts, which are measured
-  // through the canvas, stay on this thread.
+  // On a large drawing a second core shares the preparing: it takes the
+  // shapes' stores one at a time, the polygons first (they map every vertex,
+  // the costliest kind), while this thread prepares the texts, which are
+  // measured through the canvas, and then takes the stores left. Each store
+  // is reached by one thread only.
   const auto toPrepare = [&](const auto& store, int kind) -> std::size_t {
     const SlotBits* only = candidates[static_cast<std::size_t>(kind)];
     if (only == nullptr) return store.Count();
@@ -748,20 +749,23 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
     for (const std::uint64_t word : *only) count += static_cast<std::size_t>(std::popcount(word));
     return count;
   };
-  const std::size_t polygonCount = toPrepare(d.CadPolygons, ViewIndex::kPolygons);
-  const std::size_t otherCount = toPrepare(d.CadPoints, ViewIndex::kPoints) + toPrepare(d.CadLines, ViewIndex::kLines) +
+  const std::size_t shapeCount = toPrepare(d.CadPolygons, ViewIndex::kPolygons) +
+                                 toPrepare(d.CadPoints, ViewIndex::kPoints) + toPrepare(d.CadLines, ViewIndex::kLines) +
                                  toPrepare(d.CadCircles, ViewIndex::kCircles);
-  std::thread polygonThread;
-  if (cores > 1 && canvas.ThreadsAllowed() && polygonCount >= kThreadedPrepare && otherCount >= kThreadedPrepare) {
-    polygonThread = std::thread([&] { prepare(d.CadPolygons, ViewIndex::kPolygons); });
-  } else {
-    prepare(d.CadPolygons, ViewIndex::kPolygons);
-  }
-  prepare(d.CadCircles, ViewIndex::kCircles);
-  prepare(d.CadPoints, ViewIndex::kPoints);
-  prepare(d.CadLines, ViewIndex::kLines);
+  std::atomic<int> nextStore{0};
+  const auto prepareShapes = [&] {
+    for (int k; (k = nextStore.fetch_add(1, std::memory_order_relaxed)) < 4;) {
+      if (k == 0) prepare(d.CadPolygons, ViewIndex::kPolygons);
+      if (k == 1) prepare(d.CadPoints, ViewIndex::kPoints);
+      if (k == 2) prepare(d.CadLines, ViewIndex::kLines);
+      if (k == 3) prepare(d.CadCircles, ViewIndex::kCircles);
+    }
+  };
+  std::thread helper;
+  if (cores > 1 && canvas.ThreadsAllowed() && shapeCount >= kThreadedPrepare) helper = std::thread(prepareShapes);
   prepare(d.CadTexts, ViewIndex::kTexts);
-  if (polygonThread.joinable()) polygonThread.join();
+  prepareShapes();
+  if (helper.joinable()) helper.join();
   const auto paint = [&](Canvas& target, const DrawContext& context) {
     for (std::size_t r = 0; r < ids.size(); ++r) {
       PaintGroup(d.CadPolygons, polygons[r], target, context);
