@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -288,13 +287,11 @@ std::uint64_t LoadDigitWord(const char* p, const char* begin, const char* end) {
   const std::ptrdiff_t left = end - p;
   std::uint64_t word = 0;
   if (left >= 8) {
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(&word, p, 8);  // little-endian: the first character is the low byte
   } else if (left <= 0) {
     return kZeros;
   } else if (end - begin >= 8) {
     std::memcpy(&word, end - 8, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     word >>= 8 * (8 - left);
   } else {
     for (std::ptrdiff_t i = left - 1; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(p[i]);
