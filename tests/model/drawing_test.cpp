@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 #include "engine/model/canvas_mapping.h"
+#include "engine/model/cores.h"
 #include "engine/model/drawing.h"
 
 namespace tavorin {
@@ -463,6 +467,29 @@ TEST(Drawing, RollBackTakesBackAppendsAndGivesTheSelectionBack) {
   EXPECT_EQ(layer, 3u);
   EXPECT_EQ(d.CadLayers[layer].Id, 3);
   EXPECT_EQ(d.LayerSlotOfName("imported"), 0u);
+}
+
+// A process held to a few cores (taskset, a container's share) counts only
+// those, so that its threads never outnumber them.
+TEST(UsableCores, CountsTheCoresOfTheAffinityNotOfTheMachine) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  // On a thread of its own, so that the test's own thread keeps every core.
+  for (std::size_t held = 1; held <= cpus.size(); ++held) {
+    unsigned seen = 0;
+    std::thread([&] {
+      cpu_set_t few;
+      CPU_ZERO(&few);
+      for (std::size_t k = 0; k < held; ++k) CPU_SET(cpus[k], &few);
+      if (::sched_setaffinity(0, sizeof few, &few) == 0) seen = UsableCores();
+    }).join();
+    EXPECT_EQ(seen, held);
+  }
 }
 
 }  // namespace

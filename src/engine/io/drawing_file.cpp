@@ -25,6 +25,7 @@
 #endif
 
 #include "engine/io/line_io.h"
+#include "engine/model/cores.h"
 #include "engine/model/numbers.h"
 
 namespace tavorin {
@@ -321,8 +322,7 @@ bool WriteKind(StreamOut& out, const Store<T>& store, ProgressTicker& ticker) {
 
 unsigned ThreadCount(const FileThreads& threads) {
   if (threads.Threads != 0) return threads.Threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : std::min(cores, 16u);
+  return std::min(UsableCores(), 16u);
 }
 
 // The drawing file written by several threads at once, beside its target:

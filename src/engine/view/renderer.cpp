@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/model/cores.h"
 #include "engine/model/drawing.h"
 #include "engine/model/measure.h"
 #include "engine/model/numbers.h"
@@ -736,7 +737,7 @@ void DrawShownLayers(Drawing& d, Canvas& canvas, const DrawContext& c, const std
     PrepareByLayer(store, ranks, ids.size(), canvas, c, candidates[static_cast<std::size_t>(kind)],
                    ListsOf(lists, store));
   };
-  const int cores = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  const int cores = static_cast<int>(std::min(4u, UsableCores()));
   // On a large drawing a second core shares the preparing: it takes the
   // shapes' stores one at a time, the polygons first (they map every vertex,
   // the costliest kind), while this thread prepares the texts, which are

@@ -5,9 +5,9 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "engine/io/line_io.h"
+#include "engine/model/cores.h"
 #include "engine/model/drawing.h"
 #include "ui/canvas/png_encoder.h"
 #include "ui/canvas/qpainter_canvas.h"
@@ -74,9 +74,8 @@ ImageWriteResult WriteImage(const QImage& image, ImageFormat format, const std::
   // once complete, so a failed write never leaves half a picture in place of
   // the old one.
   QByteArray bytes;
-  const std::optional<QByteArray> png = format == ImageFormat::Png
-                                            ? EncodePng(picture, static_cast<int>(std::thread::hardware_concurrency()))
-                                            : std::nullopt;
+  const std::optional<QByteArray> png =
+      format == ImageFormat::Png ? EncodePng(picture, static_cast<int>(UsableCores())) : std::nullopt;
   if (png) {
     bytes = *png;
   } else {
