@@ -142,6 +142,12 @@ void BM_Import(benchmark::State& state) {
     return;
   }
   std::uint32_t count = 0;
+  {
+    // Untimed, as the open's first (see BM_Open).
+    Drawing warmUp;
+    warmUp.AddFirstLayer();
+    (void)ImportForPage(warmUp, CsvRow(), csv, CsvOptions());
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto d = std::make_unique<Drawing>();
@@ -225,10 +231,22 @@ void BM_SaveDurable(benchmark::State& state) {
 
 void BM_SaveFloorDurable(benchmark::State& state) { SaveFloor(state, true); }
 
+// One open of each size runs untimed before the timed ones, as a warm-up run
+// does in a whole-process timing. The first open of a size in the process
+// takes most of its records' memory fresh from the system, and on this
+// virtual machine memory that lay free for a few seconds has gone back to the
+// host and costs many times more to touch again, by an amount that varies
+// with the host. Timed, that first open fell among the two 10M iterations and
+// outside the three 1M ones (which fit into memory just freed), and made the
+// figures of the two sizes unlike.
 void BM_Open(benchmark::State& state) {
   const std::size_t n = N(state);
   const std::string& path = DrawingFileOf(n);
   std::uint32_t count = 0;
+  {
+    Drawing warmUp;
+    (void)ReadDrawing(path, warmUp);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto d = std::make_unique<Drawing>();
