@@ -854,7 +854,7 @@ class FieldReader {
   void SetDrop() { drop_ = true; }
 
   // The next line, or nothing at the end of the file (the error is then recorded).
-  std::optional<std::string_view> Line(int error) {
+  [[gnu::always_inline]] std::optional<std::string_view> Line(int error) {
     std::string_view line;
     if (ended_ || !in_.Next(line)) {
       // A reading stopped through the progress callback (or a piece of the
@@ -875,41 +875,42 @@ class FieldReader {
   void Skip() { Line(0); }
 
   // Parses a numeric line; false when the line is missing or not a number.
-  template <class Parse, class Store>
+  // `parse(text, value)` is one of the parses that give the value through a
+  // reference.
+  template <class Value, class Parse, class Store>
   bool Number(int error, bool drops, Parse parse, Store store) {
     auto line = Line(error);
     if (!line) return false;
     // The parsers take no blanks: a value that reads from the whole line is
     // the one its first token gives, so only a line with blanks (or no
     // number) pays for finding that token.
-    auto value = parse(*line);
-    if (!value) value = parse(FirstToken(*line));
-    if (!value) {
+    Value value{};
+    if (!parse(*line, value) && !parse(FirstToken(*line), value)) {
       Record(error, in_.LineNumber());
       if (drops) drop_ = true;
       return false;
     }
-    store(*value);
+    store(value);
     return true;
   }
 
   bool Real(double& target, int error, bool drops = false) {
-    return Number(error, drops, ParseReal, [&](double v) { target = v; });
+    return Number<double>(error, drops, ParseRealTo, [&](double v) { target = v; });
   }
   template <class T>
   void Signed(T& target, int error, bool drops = false) {
-    Number(error, drops, ParseSignedInt,
-           [&](long long v) { target = static_cast<T>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); });
+    Number<long long>(error, drops, ParseSignedIntTo,
+                      [&](long long v) { target = static_cast<T>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); });
   }
   template <class T>
   void Unsigned(T& target, int error, bool drops = false) {
-    Number(error, drops, ParseUnsignedInt, [&](unsigned long long v) {
+    Number<unsigned long long>(error, drops, ParseUnsignedIntTo, [&](unsigned long long v) {
       target = static_cast<T>(std::min<unsigned long long>(v, static_cast<unsigned long long>(static_cast<T>(-1))));
     });
   }
   // A byte that indexes a table: a value outside the table means nothing and reads as 0.
   void Index(std::uint8_t& target, int error, int tableSize) {
-    Number(error, false, ParseUnsignedInt, [&](unsigned long long v) {
+    Number<unsigned long long>(error, false, ParseUnsignedIntTo, [&](unsigned long long v) {
       target = v < static_cast<unsigned long long>(tableSize) ? static_cast<std::uint8_t>(v) : 0;
     });
   }
@@ -1402,7 +1403,10 @@ class PieceLines {
     Enter(at.piece, at.offset);
   }
 
-  bool Next(std::string_view& line) {
+  // Inlined into the field reader: a line handed back through memory from a
+  // call is stored as two words and read back as one, which the processor
+  // cannot forward from its store buffer and waits for.
+  [[gnu::always_inline]] bool Next(std::string_view& line) {
     const char* b = p_;
     for (const char* q = b; (q = ControlAtOrAfter(q)) < end_; ++q) {
       const char c = *q;

@@ -263,19 +263,21 @@ constexpr double kPow10D[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
 // The general parse, for what the short road cannot take: more than 19
 // significant digits, a mantissa above 2^53, a far exponent. `text` has passed
 // the grammar check of the scan already.
-std::optional<double> ParseRealSlow(std::string_view text) {
+bool ParseRealSlow(std::string_view text, double& out) {
   if (text[0] == '+') text.remove_prefix(1);
   double value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ptr != text.data() + text.size()) return std::nullopt;
+  if (ptr != text.data() + text.size()) return false;
   if (ec == std::errc::result_out_of_range) {
     // Underflow reads as 0; overflow is not a usable coordinate.
     bool negativeExponent = text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
-    if (negativeExponent) return 0.0;
-    return std::nullopt;
+    if (!negativeExponent) return false;
+    out = 0.0;
+    return true;
   }
-  if (ec != std::errc()) return std::nullopt;
-  return value;
+  if (ec != std::errc()) return false;
+  out = value;
+  return true;
 }
 
 // Eight characters from p as the bytes of a word, the first in the low byte,
@@ -392,23 +394,30 @@ std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t di
 
 // mantissa * 10^exponent (plus a fraction of a unit of the mantissa when
 // `cut`, which then holds 19 digits) rounded to a double by exact integer
-// arithmetic, for exponents of -19 to 19; nullopt outside them and in the
-// rare case where the digits cut could decide the rounding.
-std::optional<double> IntegerRound(std::uint64_t mantissa, int exponent, bool cut) {
-  if (mantissa == 0 || exponent < -19 || exponent > 19) return std::nullopt;
+// arithmetic, for exponents of -19 to 19, into `out`; false outside them and
+// in the rare case where the digits cut could decide the rounding.
+bool IntegerRound(std::uint64_t mantissa, int exponent, bool cut, double& out) {
+  if (mantissa == 0 || exponent < -19 || exponent > 19) return false;
   if (exponent >= 0) {
     // The digits cut span 10^exponent units of the product: only the units
     // digit (exponent 0) lies below every rounding boundary.
-    if (cut && exponent > 0) return std::nullopt;
+    if (cut && exponent > 0) return false;
     const Uint128 product = Uint128{mantissa} * kPow10U[exponent];
     const auto high = static_cast<std::uint64_t>(product >> 64), low = static_cast<std::uint64_t>(product);
     const int bits = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
-    if (bits <= 53) return static_cast<double>(low);  // exact
+    if (bits <= 53) {
+      out = static_cast<double>(low);  // exact
+      return true;
+    }
     const int drop = bits - 55;
-    if (drop <= 0) return RoundBinary(low, cut, 0);
+    if (drop <= 0) {
+      out = RoundBinary(low, cut, 0);
+      return true;
+    }
     const std::uint64_t whole = static_cast<std::uint64_t>(product >> drop);
     const bool dropped = (product & ((Uint128{1} << drop) - 1)) != 0;
-    return RoundBinary(whole, dropped || cut, -drop);
+    out = RoundBinary(whole, dropped || cut, -drop);
+    return true;
   }
   // Scaled so that the quotient has 55 or 56 bits (more when the mantissa is
   // far larger than the divisor): mantissa * 2^shift / 10^-exponent.
@@ -420,19 +429,18 @@ std::optional<double> IntegerRound(std::uint64_t mantissa, int exponent, bool cu
   const std::uint64_t quotient =
       DivideWide(static_cast<std::uint64_t>(scaled >> 64), static_cast<std::uint64_t>(scaled), divisor, remainder);
   const double value = RoundBinary(quotient, remainder != 0 || cut, shift);
-  if (!cut) return value;
+  out = value;
+  if (!cut) return true;
   // The digits cut add under 2^shift / divisor to the quotient, less than one
   // unit (the mantissa has 19 digits): the value may pass quotient + 1 only
   // when the remainder is that close to the divisor, and then decides
   // nothing as long as quotient + 1 rounds alike.
-  if (Uint128{remainder} + (Uint128{1} << shift) < divisor) return value;
-  if (RoundBinary(quotient + 1, true, shift) == value) return value;
-  return std::nullopt;
+  return Uint128{remainder} + (Uint128{1} << shift) < divisor || RoundBinary(quotient + 1, true, shift) == value;
 }
 
 }  // namespace
 
-std::optional<double> ParseReal(std::string_view text) {
+bool ParseRealTo(std::string_view text, double& out) {
   // One pass over the text checks the grammar ([sign] digits [. digits]
   // [e [sign] digits], a digit in the mantissa) and gathers up to 19
   // significant digits, eight at a time. Leading zeros (GSI pads its words
@@ -452,16 +460,16 @@ std::optional<double> ParseReal(std::string_view text) {
   const int wholeUnfolded = digits.seen - digits.folded;
   const int wholeFolded = digits.folded;
   if (p < end && *p == '.') p = GatherDigits(p + 1, text.data(), end, digits);
-  if (digits.seen == 0) return std::nullopt;
+  if (digits.seen == 0) return false;
   if (p < end) {
     // Only an exponent may follow the mantissa.
-    if (*p != 'e' && *p != 'E') return std::nullopt;
+    if (*p != 'e' && *p != 'E') return false;
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (p == end) return std::nullopt;
+    if (p == end) return false;
     for (; p < end; ++p)
-      if (!IsDigit(*p)) return std::nullopt;
-    return ParseRealSlow(text);
+      if (!IsDigit(*p)) return false;
+    return ParseRealSlow(text, out);
   }
   // value = (mantissa + the digits cut) * 10^exponent
   const std::uint64_t mantissa = digits.mantissa;
@@ -470,28 +478,33 @@ std::optional<double> ParseReal(std::string_view text) {
   if (!digits.cut && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kPow10D[-exponent] : value * kPow10D[exponent];
-    return negative ? -value : value;
+    out = negative ? -value : value;
+    return true;
   }
-  if (const std::optional<double> value = IntegerRound(mantissa, exponent, digits.cut))
-    return negative ? -*value : *value;
-  return ParseRealSlow(text);
+  if (double value = 0; IntegerRound(mantissa, exponent, digits.cut, value)) {
+    out = negative ? -value : value;
+    return true;
+  }
+  return ParseRealSlow(text, out);
 }
 
-std::optional<long long> ParseSignedInt(std::string_view text) {
+bool ParseSignedIntTo(std::string_view text, long long& out) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() || (text[0] == '-' && text.size() == 1)) return std::nullopt;
+  if (text.empty() || (text[0] == '-' && text.size() == 1)) return false;
   long long value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
+  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+  out = value;
+  return true;
 }
 
-std::optional<unsigned long long> ParseUnsignedInt(std::string_view text) {
-  if (text.empty() || !IsDigit(text[0])) return std::nullopt;
+bool ParseUnsignedIntTo(std::string_view text, unsigned long long& out) {
+  if (text.empty() || !IsDigit(text[0])) return false;
   unsigned long long value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
+  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+  out = value;
+  return true;
 }
 
 std::string_view FirstToken(std::string_view line) {

@@ -32,9 +32,26 @@ std::string FormatGeneral(double value);
 // Whole-text parses: the text must be exactly the number (no blanks).
 // Reals accept an optional sign, digits with an optional "." and fraction,
 // and an optional exponent; "inf", "nan" and hexadecimal forms are refused.
-std::optional<double> ParseReal(std::string_view text);
-std::optional<long long> ParseSignedInt(std::string_view text);
-std::optional<unsigned long long> ParseUnsignedInt(std::string_view text);
+// The readers' hot paths take the value through `out` (left as it was when
+// the text is no number), which costs less than an optional's return.
+bool ParseRealTo(std::string_view text, double& out);
+bool ParseSignedIntTo(std::string_view text, long long& out);
+bool ParseUnsignedIntTo(std::string_view text, unsigned long long& out);
+inline std::optional<double> ParseReal(std::string_view text) {
+  double value = 0;
+  if (!ParseRealTo(text, value)) return std::nullopt;
+  return value;
+}
+inline std::optional<long long> ParseSignedInt(std::string_view text) {
+  long long value = 0;
+  if (!ParseSignedIntTo(text, value)) return std::nullopt;
+  return value;
+}
+inline std::optional<unsigned long long> ParseUnsignedInt(std::string_view text) {
+  unsigned long long value = 0;
+  if (!ParseUnsignedIntTo(text, value)) return std::nullopt;
+  return value;
+}
 
 // The first run of non-blank characters of a line (blanks are spaces and tabs).
 std::string_view FirstToken(std::string_view line);
