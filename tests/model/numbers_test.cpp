@@ -154,8 +154,13 @@ TEST(Numbers, RealGrammar) {
   EXPECT_EQ(ParseReal(".5"), 0.5);
   EXPECT_EQ(ParseReal("-4.22994972382185e-014"), -4.22994972382185e-14);
   EXPECT_EQ(ParseReal("1E3"), 1000.0);
-  for (const char* bad : {"", "abc", "1,5", "inf", "nan", "0x10", "1e", "1.5x", "-", "."})
+  for (const char* bad : {"", "abc", "1,5", "inf", "nan", "0x10", "1e", "1.5x", "-", ".", "1e999"}) {
     EXPECT_FALSE(ParseReal(bad).has_value()) << bad;
+    // The readers' form leaves the value alone.
+    double kept = 7.25;
+    EXPECT_FALSE(ParseRealTo(bad, kept)) << bad;
+    EXPECT_EQ(kept, 7.25) << bad;
+  }
 }
 
 // Every road of the parser gives the double from_chars gives: any digit
@@ -256,6 +261,14 @@ TEST(Numbers, IntegersAndTokens) {
   EXPECT_EQ(ParseSignedInt("-12"), -12);
   EXPECT_FALSE(ParseSignedInt("12a").has_value());
   EXPECT_FALSE(ParseUnsignedInt("-1").has_value());
+  for (const char* bad : {"", "12a", "-", "+", "99999999999999999999", "1 2"}) {
+    long long signedKept = 5;
+    unsigned long long unsignedKept = 6;
+    EXPECT_FALSE(ParseSignedIntTo(bad, signedKept)) << bad;
+    EXPECT_FALSE(ParseUnsignedIntTo(bad, unsignedKept)) << bad;
+    EXPECT_EQ(signedKept, 5) << bad;
+    EXPECT_EQ(unsignedKept, 6u) << bad;
+  }
   EXPECT_EQ(FirstToken("  42 trailing words"), "42");
   EXPECT_EQ(TrimBlanks("\t P 1 "), "P 1");
   EXPECT_EQ(WithoutLineBreaks("a\r\nb\nc"), "a  b c");
