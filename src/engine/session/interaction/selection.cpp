@@ -275,8 +275,18 @@ bool MayHaveSelected(const PointerContext& c, IndexKind kind, const Store<T>& st
   if (index == nullptr) return true;
   const std::size_t reach = index->Reach(kind, x, y, c.tolerance);
   if (reach < kWalkFrom || reach * kRecordsPerCandidate < store.Count()) return true;
+  // The walk reads three flag bytes of each record, one cache line of the two
+  // or three a record spans: the records some way ahead are asked for, as the
+  // processor does not fetch so sparse a stream by itself (this more than
+  // halves the walk of a large store). Past the end of a segment the address
+  // asked for holds nothing of the store; a prefetch never faults.
+  constexpr std::size_t kAhead = 128 * sizeof(T);
   bool any = false;
-  store.ForEach([&any](const T& e) { any = any || CountsAsSelected(e); });
+  store.ForEach([&any](const T& e) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&e.Deleted) + kAhead);
+    __builtin_prefetch(reinterpret_cast<const char*>(&e.Selected) + kAhead);
+    any = any || CountsAsSelected(e);
+  });
   w->Known[k] = true;
   w->At[k] = version;
   w->Any[k] = any;
