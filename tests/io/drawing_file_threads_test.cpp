@@ -36,6 +36,8 @@ FileThreads InPieces(std::size_t pieceBytes, unsigned threads = 2) {
   t.ReadParallelFrom = 0;
   t.WritePieceSlots = 3;
   t.WriteParallelFrom = 0;
+  // The memory of the kind the last block names is faulted in ahead, however little.
+  t.FaultAheadFrom = 0;
   return t;
 }
 
@@ -458,6 +460,51 @@ struct Calls {
     };
   }
 };
+
+// The memory a reading in pieces faults in ahead is that of the records the
+// file's last end tag counts, never more than the file's size can hold, and
+// none when the file does not end with an end tag; the drawing is the same.
+TEST(DrawingFileThreads, MemoryAheadIsWhatTheLastBlockCounts) {
+  Drawing points;
+  points.AddFirstLayer();
+  for (int i = 0; i < 500; ++i) points.AddPoint(points.NewPoint());
+  const std::string plain = Saved(points);
+  const std::string mixed = SampleText(300);
+  const std::size_t lastTag = plain.rfind("@endentitypoint 500");
+  ASSERT_NE(lastTag, std::string::npos);
+  const auto withLastTag = [&](const std::string& tag) { return plain.substr(0, lastTag) + tag + "\r\n"; };
+  const std::uint64_t texts = Sample(300).TextCount();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t handed;
+  };
+  const Case cases[] = {
+      {"points", plain, 500},
+      {"upper case and blank lines after it", withLastTag("@ENDENTITYPOINT 500\r\n\r\n"), 500},
+      {"texts last", mixed, texts},
+      {"a count beyond the file", withLastTag("@endentitypoint 9999999"), plain.size() / 64},
+      {"cut inside the last block", plain.substr(0, lastTag - 3), 0},
+      {"no number", withLastTag("@endentitypoint"), 0},
+      {"no kind", withLastTag("@endentitybox 500"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = ReadWith(c.text, OneThread());
+    const std::uint64_t before = RecordsHandedAhead();
+    ExpectSame(one, ReadWith(c.text, InPieces(4096)));
+    EXPECT_EQ(RecordsHandedAhead() - before, c.handed);
+  }
+  // The same from the file, whose end is read apart from the reading.
+  test::TempDir dir;
+  const std::string path = dir.File("points.tvd");
+  ASSERT_TRUE(WriteDrawing(path, points, nullptr, OneThread()).Ok);
+  const std::uint64_t before = RecordsHandedAhead();
+  Drawing read;
+  EXPECT_TRUE(ReadDrawing(path, read, nullptr, nullptr, InPieces(4096)).Opened);
+  EXPECT_EQ(RecordsHandedAhead() - before, 500u);
+  EXPECT_EQ(Saved(read), plain);
+}
 
 TEST(DrawingFileThreads, ProgressComesFromTheCallingThreadAndCancelLeavesTheDrawingUntouched) {
   test::TempDir dir;

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "engine/io/line_io.h"
+#include "engine/io/pages_ahead.h"
 #include "engine/model/numbers.h"
 
 namespace tavorin {
@@ -31,71 +25,6 @@ PointsAhead::Settings PointsAhead::Set(const Settings& s) {
   return std::exchange(aheadSettings, s);
 }
 
-// The second thread: faults in the ranges handed to it, in order, a huge page
-// at a time so that it stops soon when asked. The pages' contents stay as
-// they are (zero): nothing here writes to them.
-struct PointsAhead::Helper {
-  static constexpr std::size_t kStep = std::size_t{2} << 20;
-
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::pair<char*, char*>> ranges;
-  bool stop = false;
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> failed{false};
-  std::thread thread;
-
-  Helper() : thread([this] { Run(); }) {}
-  ~Helper() {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    stopping.store(true, std::memory_order_relaxed);
-    wake.notify_one();
-    thread.join();
-  }
-
-  void Hand(char* begin, char* end) {
-    {
-      std::lock_guard lock(mutex);
-      if (!ranges.empty() && ranges.back().second == begin) ranges.back().second = end;
-      else ranges.emplace_back(begin, end);
-    }
-    wake.notify_one();
-  }
-
-  void Run() {
-    for (;;) {
-      std::pair<char*, char*> range;
-      {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return stop || !ranges.empty(); });
-        if (stop) return;
-        range = ranges.front();
-        ranges.pop_front();
-      }
-      for (char* at = range.first; at < range.second;) {
-        if (stopping.load(std::memory_order_relaxed)) return;
-        const std::size_t n = std::min(static_cast<std::size_t>(range.second - at), kStep);
-        if (!FaultIn(at, n)) {
-          failed.store(true, std::memory_order_relaxed);
-          return;
-        }
-        at += n;
-      }
-    }
-  }
-
-  static bool FaultIn([[maybe_unused]] char* at, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    return ::madvise(at, n, MADV_POPULATE_WRITE) == 0;
-#else
-    return false;
-#endif
-  }
-};
-
 PointsAhead::PointsAhead(Drawing& drawing, const LineReader& reader)
     : drawing_(drawing), reader_(reader), startCount_(drawing.CadPoints.Count()) {
   {
@@ -104,9 +33,7 @@ PointsAhead::PointsAhead(Drawing& drawing, const LineReader& reader)
   }
   settings_.LookEvery = std::max<std::uint32_t>(settings_.LookEvery, 1);
   nextLook_ = startCount_ + settings_.LookEvery;
-#if !defined(__linux__) || !defined(MADV_POPULATE_WRITE)
-  off_ = true;
-#endif
+  off_ = !PagesAhead::Supported();
 }
 
 PointsAhead::~PointsAhead() {
@@ -120,7 +47,7 @@ void PointsAhead::Look() {
   const std::uint32_t count = drawing_.CadPoints.Count();
   nextLook_ = count + settings_.LookEvery;
   if (off_) return;
-  if (helper_ != nullptr && helper_->failed.load(std::memory_order_relaxed)) {
+  if (helper_ != nullptr && helper_->Failed()) {
     off_ = true;  // the system does not fault memory in on request
     return;
   }
@@ -140,7 +67,7 @@ void PointsAhead::Look() {
   if (target <= from) return;
   if (helper_ == nullptr) {
     try {
-      helper_ = std::make_unique<Helper>();
+      helper_ = std::make_unique<PagesAhead>();
     } catch (const std::system_error&) {
       off_ = true;  // no thread to be had: the reading goes on without
       return;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/pages_ahead.h"
 #include "engine/io/progress.h"
 #include "engine/model/drawing.h"
 
@@ -128,14 +129,13 @@ class PointsAhead {
   static std::uint64_t HandedTotal();
 
  private:
-  struct Helper;
   void Look();
 
   Drawing& drawing_;
   const LineReader& reader_;
   Settings settings_;
   std::uint32_t startCount_ = 0, nextLook_ = 0, handedTo_ = 0;
-  std::unique_ptr<Helper> helper_;
+  std::unique_ptr<PagesAhead> helper_;
   bool off_ = false;
 };
 

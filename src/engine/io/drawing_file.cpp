@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -16,7 +17,9 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #endif
 
 #include "engine/io/line_io.h"
+#include "engine/io/pages_ahead.h"
 #include "engine/model/cores.h"
 #include "engine/model/numbers.h"
 
@@ -1236,6 +1240,9 @@ class ByteSource {
   virtual std::size_t Read(char* to, std::size_t n) = 0;
   virtual bool Failed() const = 0;
   virtual std::uint64_t Size() const = 0;
+  // The last n bytes (fewer in a shorter source; none when they cannot be
+  // read), without moving the reading on.
+  virtual std::string Tail(std::size_t n) const = 0;
 };
 
 class FileBytes final : public ByteSource {
@@ -1244,6 +1251,13 @@ class FileBytes final : public ByteSource {
   std::size_t Read(char* to, std::size_t n) override { return std::fread(to, 1, n, file_); }
   bool Failed() const override { return std::ferror(file_) != 0; }
   std::uint64_t Size() const override { return size_; }
+  std::string Tail(std::size_t n) const override {
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_));
+    std::string tail(n, '\0');
+    const ssize_t got = ::pread(fileno(file_), tail.data(), n, static_cast<off_t>(size_ - n));
+    tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return tail;
+  }
 
  private:
   std::FILE* file_;
@@ -1261,6 +1275,9 @@ class TextBytes final : public ByteSource {
   }
   bool Failed() const override { return false; }
   std::uint64_t Size() const override { return text_.size(); }
+  std::string Tail(std::size_t n) const override {
+    return std::string(text_.substr(text_.size() - std::min(n, text_.size())));
+  }
 
  private:
   std::string_view text_;
@@ -1792,6 +1809,100 @@ bool PieceLines::NextPiece(std::string_view& line) {
   }
 }
 
+std::atomic<std::uint64_t> recordsHandedAhead{0};
+
+// The kind and count that a drawing's last line names, "@endentitypoint
+// 120000": the writer numbers the blocks of each kind from 1 and writes the
+// kinds one after another, so the end tag of a file's last block tells how
+// many records of that kind the file holds. A hint only, which a damaged or
+// cut file may get wrong; nothing when the last line is no entity's end tag.
+struct LastBlock {
+  std::size_t kind = 0;  // ViewIndex order: points, lines, polygons, circles, texts
+  std::uint64_t count = 0;
+};
+
+std::optional<LastBlock> LastBlockOf(std::string_view tail) {
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.remove_suffix(1);
+  const std::size_t lineEnd = tail.find_last_of("\r\n");
+  std::string_view line = lineEnd == std::string_view::npos ? tail : tail.substr(lineEnd + 1);
+  constexpr std::string_view kLower = "@endentity", kUpper = "@ENDENTITY";
+  if (!line.starts_with(kLower) && !line.starts_with(kUpper)) return std::nullopt;
+  line.remove_prefix(kLower.size());
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = line.substr(0, blank);
+  unsigned long long count = 0;
+  if (!ParseUnsignedIntTo(TrimBlanks(line.substr(blank + 1)), count)) return std::nullopt;
+  constexpr std::string_view kKinds[][2] = {
+      {"point", "POINT"}, {"line", "LINE"}, {"polygon", "POLYGON"}, {"circle", "CIRCLE"}, {"text", "TEXT"}};
+  for (std::size_t k = 0; k < std::size(kKinds); ++k)
+    if (kind == kKinds[k][0] || kind == kKinds[k][1]) return LastBlock{k, count};
+  return std::nullopt;
+}
+
+// Faults in the memory of the records the file's last block says the file
+// holds of its kind, on a second thread from the start of the reading: the
+// pages are taken at once, while the memory the system hands out is mostly
+// what the last drawing or program gave back a moment before, instead of
+// over the seconds the records take to come (on a virtual machine whose host
+// takes back memory left free, memory taken later costs many times more),
+// and their clearing runs beside the parsing. Only for a kind expected to take
+// many megabytes, and never for more records than the file's bytes can hold
+// (a block takes well over 64 bytes), so a damaged end tag costs little.
+// Segments taken for records that never came are released at the end; the
+// helper is gone before anything of the drawing is released.
+class RecordsAhead {
+ public:
+  RecordsAhead(Drawing& d, const ByteSource& source, const FileThreads& settings) : d_(d) {
+    if (!PagesAhead::Supported()) return;
+    constexpr std::size_t kTailBytes = 256;
+    constexpr std::uint64_t kLeastBlockBytes = 64;
+    const std::optional<LastBlock> last = LastBlockOf(source.Tail(kTailBytes));
+    if (!last) return;
+    kind_ = last->kind;
+    WithStore([&](auto& store) {
+      using T = std::remove_cvref_t<decltype(store[1])>;
+      const std::uint64_t room = store.Count() < store.Capacity() ? store.Capacity() - store.Count() : 0;
+      const std::uint64_t count = std::min({last->count, source.Size() / kLeastBlockBytes, room});
+      if (count * sizeof(T) < settings.FaultAheadFrom) return;
+      try {
+        helper_ = std::make_unique<PagesAhead>();
+      } catch (const std::system_error&) {
+        return;  // no thread to be had: the reading goes on without
+      }
+      store.RoomAhead(store.Count(), store.Count() + static_cast<std::uint32_t>(count),
+                      [this](char* begin, char* end) { helper_->Hand(begin, end); });
+      recordsHandedAhead.fetch_add(count, std::memory_order_relaxed);
+    });
+  }
+  ~RecordsAhead() { Stop(); }
+  RecordsAhead(const RecordsAhead&) = delete;
+  RecordsAhead& operator=(const RecordsAhead&) = delete;
+
+  // Stops the helper; before the drawing gives anything back.
+  void Stop() {
+    if (helper_ == nullptr) return;
+    helper_.reset();
+    WithStore([](auto& store) { store.TruncateTo(store.Count()); });
+  }
+
+ private:
+  template <class F>
+  void WithStore(F&& f) {
+    switch (kind_) {
+      case 0: f(d_.CadPoints); break;
+      case 1: f(d_.CadLines); break;
+      case 2: f(d_.CadPolygons); break;
+      case 3: f(d_.CadCircles); break;
+      default: f(d_.CadTexts); break;
+    }
+  }
+
+  Drawing& d_;
+  std::size_t kind_ = 0;
+  std::unique_ptr<PagesAhead> helper_;
+};
+
 // Reads the file in pieces on `threads` threads. Nothing when the reading
 // went back to the single thread (a read error, a line longer than any real
 // drawing holds); the drawing is then as it was given.
@@ -1800,10 +1911,12 @@ std::optional<DrawingReadReport> ReadInPieces(ByteSource& source, Drawing& d, co
                                               unsigned threads) {
   const DrawingMark mark = d.Mark();
   PieceReader pieces(source, settings.ReadPieceBytes, progress);
+  std::optional<RecordsAhead> ahead;
   DrawingReadReport report;
   report.Opened = true;
   const auto cancelled = [&] {
     pieces.StopWorkers();
+    ahead.reset();
     d.RollBack(mark);
     DrawingReadReport stopped;
     stopped.Opened = true;
@@ -1812,6 +1925,7 @@ std::optional<DrawingReadReport> ReadInPieces(ByteSource& source, Drawing& d, co
   };
   const auto fallBack = [&]() -> std::optional<DrawingReadReport> {
     pieces.StopWorkers();
+    ahead.reset();
     d.RollBack(mark);
     return std::nullopt;
   };
@@ -1843,6 +1957,7 @@ std::optional<DrawingReadReport> ReadInPieces(ByteSource& source, Drawing& d, co
 
   PiecePosition at = head.Where();
   std::uint64_t linesBefore = head.LineNumber();
+  ahead.emplace(d, source, settings);
   pieces.StartWorkers(threads - 1, at, d.DefaultFillColor, m);
   Batch own;
   for (;;) {
@@ -1871,6 +1986,7 @@ std::optional<DrawingReadReport> ReadInPieces(ByteSource& source, Drawing& d, co
     if (!pieces.Report(pieces.BytesBefore(at))) return cancelled();
   }
   pieces.StopWorkers();
+  ahead.reset();
   d.CurrentLayer = 0;
   d.EnsureLayer();
   if (!pieces.ReportEnd()) return cancelled();
@@ -1882,6 +1998,8 @@ bool ReadsInPieces(std::uint64_t size, const FileThreads& threads) {
 }
 
 }  // namespace
+
+std::uint64_t RecordsHandedAhead() { return recordsHandedAhead.load(std::memory_order_relaxed); }
 
 struct EntityBlockReader::Impl {
   Impl(LineReader& in) : errorText(errors), fields(in, errorText) {}

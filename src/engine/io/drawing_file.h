@@ -32,6 +32,10 @@ struct FileThreads {
   std::size_t ReadPieceBytes = std::size_t{256} << 10;
   // Files smaller than this are read by the calling thread alone.
   std::size_t ReadParallelFrom = std::size_t{4} << 20;
+  // A file read in pieces whose last block says it holds records of that
+  // block's kind taking this many bytes or more has their memory faulted in
+  // by a further thread ahead of the reading.
+  std::uint64_t FaultAheadFrom = std::uint64_t{64} << 20;
   // Entity slots formatted as one piece of a write.
   std::uint32_t WritePieceSlots = 2048;
   // Drawings with fewer entity slots are written by the calling thread alone.
@@ -79,6 +83,10 @@ DrawingReadReport ReadDrawing(const std::string& path, Drawing& drawing, const C
                               const ProgressCallback* progress = nullptr, const FileThreads& threads = {});
 DrawingReadReport ReadDrawingText(std::string text, Drawing& drawing, const CanvasMapping* mapping = nullptr,
                                   const FileThreads& threads = {});
+
+// Records whose memory a reading's helper was handed, as its file's last
+// block said, since the program started (tests).
+std::uint64_t RecordsHandedAhead();
 
 // True when the file starts as our drawing files do: the plan tag on the
 // first line (CR LF or LF, after a UTF-8 byte order mark if any) and a version
