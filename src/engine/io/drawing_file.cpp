@@ -1846,9 +1846,10 @@ std::optional<LastBlock> LastBlockOf(std::string_view tail) {
 // what the last drawing or program gave back a moment before, instead of
 // over the seconds the records take to come (on a virtual machine whose host
 // takes back memory left free, memory taken later costs many times more),
-// and their clearing runs beside the parsing. Only for a kind expected to take
-// many megabytes, and never for more records than the file's bytes can hold
-// (a block takes well over 64 bytes), so a damaged end tag costs little.
+// and their clearing runs beside the parsing. Only for a kind expected to
+// take hundreds of megabytes (FileThreads::FaultAheadFrom), and never for
+// more records than the file's bytes can hold (a block takes well over 64
+// bytes), so a damaged end tag costs little.
 // Segments taken for records that never came are released at the end; the
 // helper is gone before anything of the drawing is released.
 class RecordsAhead {

@@ -34,8 +34,11 @@ struct FileThreads {
   std::size_t ReadParallelFrom = std::size_t{4} << 20;
   // A file read in pieces whose last block says it holds records of that
   // block's kind taking this many bytes or more has their memory faulted in
-  // by a further thread ahead of the reading.
-  std::uint64_t FaultAheadFrom = std::uint64_t{64} << 20;
+  // by a further thread ahead of the reading. A read takes its records'
+  // memory at about a gigabyte a second on two cores: below half a second's
+  // worth it is done before a virtual machine's host takes back memory left
+  // free, and the further thread would only share the cores with the reading.
+  std::uint64_t FaultAheadFrom = std::uint64_t{512} << 20;
   // Entity slots formatted as one piece of a write.
   std::uint32_t WritePieceSlots = 2048;
   // Drawings with fewer entity slots are written by the calling thread alone.
