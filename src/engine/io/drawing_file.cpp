@@ -38,6 +38,19 @@ namespace tavorin {
 
 namespace {
 
+// Calls f with the store of an entity kind, numbered in the order the file
+// holds the kinds: points, lines, polygons, circles, texts.
+template <class D, class F>
+decltype(auto) WithKindStore(D& d, std::size_t kind, F&& f) {
+  switch (kind) {
+    case 0: return f(d.CadPoints);
+    case 1: return f(d.CadLines);
+    case 2: return f(d.CadPolygons);
+    case 3: return f(d.CadCircles);
+    default: return f(d.CadTexts);
+  }
+}
+
 constexpr int kRealDecimals = 16;
 
 // The blocks are formatted through one of two outputs with the same calls:
@@ -522,13 +535,7 @@ class ParallelEntityWriter {
   // The entities piece k writes.
   std::uint32_t Count(std::size_t k) const {
     const Piece& p = pieces_[k];
-    switch (p.kind) {
-      case 0: return CountKind(d_.CadPoints, p);
-      case 1: return CountKind(d_.CadLines, p);
-      case 2: return CountKind(d_.CadPolygons, p);
-      case 3: return CountKind(d_.CadCircles, p);
-      default: return CountKind(d_.CadTexts, p);
-    }
+    return WithKindStore(d_, p.kind, [&p](const auto& store) { return CountKind(store, p); });
   }
 
   template <class T>
@@ -541,13 +548,7 @@ class ParallelEntityWriter {
   std::size_t Format(std::size_t k, PieceBuffer& buffer) const {
     TextPiece out(buffer);
     const Piece& p = pieces_[k];
-    switch (p.kind) {
-      case 0: FormatKind(out, d_.CadPoints, p); break;
-      case 1: FormatKind(out, d_.CadLines, p); break;
-      case 2: FormatKind(out, d_.CadPolygons, p); break;
-      case 3: FormatKind(out, d_.CadCircles, p); break;
-      default: FormatKind(out, d_.CadTexts, p); break;
-    }
+    WithKindStore(d_, p.kind, [&](const auto& store) { FormatKind(out, store, p); });
     return out.Text().size();
   }
 
@@ -1817,7 +1818,7 @@ std::atomic<std::uint64_t> recordsHandedAhead{0};
 // many records of that kind the file holds. A hint only, which a damaged or
 // cut file may get wrong; nothing when the last line is no entity's end tag.
 struct LastBlock {
-  std::size_t kind = 0;  // ViewIndex order: points, lines, polygons, circles, texts
+  std::size_t kind = 0;  // as WithKindStore numbers them
   std::uint64_t count = 0;
 };
 
@@ -1861,7 +1862,7 @@ class RecordsAhead {
     const std::optional<LastBlock> last = LastBlockOf(source.Tail(kTailBytes));
     if (!last) return;
     kind_ = last->kind;
-    WithStore([&](auto& store) {
+    WithKindStore(d_, kind_, [&](auto& store) {
       using T = std::remove_cvref_t<decltype(store[1])>;
       const std::uint64_t room = store.Count() < store.Capacity() ? store.Capacity() - store.Count() : 0;
       const std::uint64_t count = std::min({last->count, source.Size() / kLeastBlockBytes, room});
@@ -1884,21 +1885,10 @@ class RecordsAhead {
   void Stop() {
     if (helper_ == nullptr) return;
     helper_.reset();
-    WithStore([](auto& store) { store.TruncateTo(store.Count()); });
+    WithKindStore(d_, kind_, [](auto& store) { store.TruncateTo(store.Count()); });
   }
 
  private:
-  template <class F>
-  void WithStore(F&& f) {
-    switch (kind_) {
-      case 0: f(d_.CadPoints); break;
-      case 1: f(d_.CadLines); break;
-      case 2: f(d_.CadPolygons); break;
-      case 3: f(d_.CadCircles); break;
-      default: f(d_.CadTexts); break;
-    }
-  }
-
   Drawing& d_;
   std::size_t kind_ = 0;
   std::unique_ptr<PagesAhead> helper_;
