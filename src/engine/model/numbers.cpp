@@ -429,13 +429,14 @@ bool IntegerRound(std::uint64_t mantissa, int exponent, bool cut, double& out) {
   const std::uint64_t quotient =
       DivideWide(static_cast<std::uint64_t>(scaled >> 64), static_cast<std::uint64_t>(scaled), divisor, remainder);
   const double value = RoundBinary(quotient, remainder != 0 || cut, shift);
-  out = value;
-  if (!cut) return true;
   // The digits cut add under 2^shift / divisor to the quotient, less than one
   // unit (the mantissa has 19 digits): the value may pass quotient + 1 only
   // when the remainder is that close to the divisor, and then decides
   // nothing as long as quotient + 1 rounds alike.
-  return Uint128{remainder} + (Uint128{1} << shift) < divisor || RoundBinary(quotient + 1, true, shift) == value;
+  if (cut && Uint128{remainder} + (Uint128{1} << shift) >= divisor && RoundBinary(quotient + 1, true, shift) != value)
+    return false;
+  out = value;
+  return true;
 }
 
 }  // namespace
